@@ -1,0 +1,20 @@
+// Finding and unlocking the console signer's key file.
+#pragma once
+
+#include <string>
+
+#include "keystore/signature_key.h"
+
+// Exit codes of the console signer.
+inline constexpr int kExitSigned = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitCannotOpenKey = 2;
+inline constexpr int kExitWrongPassPhrase = 3;
+inline constexpr int kExitCannotRead = 4;
+inline constexpr int kExitSigningFailed = 5;
+
+// Opens the key file and reads it with the given pass phrase (or, when none is given, with pass
+// phrases read from the console until one fits or the user presses ESC). Prints the messages of
+// each failure. Returns kExitSigned with the key filled in, or the exit code to end with.
+// The pass phrase is overwritten once the key is derived from it.
+int unlockKeyFile(const std::string& keyPath, std::string* givenPassPhrase, SignatureKey& key);

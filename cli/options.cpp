@@ -1,0 +1,28 @@
+#include "cli/options.h"
+
+const char* const kUsageText =
+    "Usage: vanecli [-k<keyfile>] [-p<pass phrase>] [-t] <input file> <output file>\n\n"
+    "where <keyfile> is the full path name of the signature file you have generated.\n"
+    "(The file is named: <signature ID>.key in the signature folder.)\n"
+    "If -k option is not specified, this program will use the signature selected in \n"
+    "the main Quorvane File Signer program.\n"
+    "If -p option is not specified, you will be prompted for the pass phrase.\n"
+    "If -t option is specified, the file will be signed in text mode.\n"
+    "If a file name or the pass phrase contains spaces, it must be enclosed in double quotes.\n";
+
+CliOptions parseCommandLine(const std::vector<std::string>& arguments) {
+    CliOptions options;
+    for (const std::string& a : arguments) {
+        if (a.size() >= 2 && a[0] == '-' && (a[1] == 'k' || a[1] == 'K')) {
+            options.keyFile = a.substr(2);
+        } else if (a.size() >= 2 && a[0] == '-' && (a[1] == 'p' || a[1] == 'P')) {
+            options.passPhrase = a.substr(2);
+            options.hasPassPhrase = true;
+        } else if (a == "-t" || a == "-T") {
+            options.textMode = true;
+        } else {
+            options.files.push_back(a);
+        }
+    }
+    return options;
+}

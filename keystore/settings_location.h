@@ -1,0 +1,8 @@
+// Where the windowed signer keeps its settings; the console signer reads and writes the same key.
+#pragma once
+
+#include "platform/settings.h"
+
+inline constexpr platform::RootKey kSettingsRoot = platform::RootKey::CurrentUser;
+inline constexpr const char* kSettingsKeyPath =
+    "Software\\Brantoval\\QVN File Signer\\VANEMARK\\QVN File Signer";

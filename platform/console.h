@@ -1,0 +1,17 @@
+// Console input for the command-line signer's pass-phrase prompt.
+#pragma once
+
+namespace platform {
+
+// True when standard input is an interactive console (not a pipe or a file).
+bool standardInputIsConsole();
+
+inline constexpr int kKeyEnd = -1;  // no more input
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+
+// Reads one key from the console without echo. Returns the character (0-255), kKeyEnter for Enter,
+// kKeyEscape for ESC, kKeyEnd when input has ended; extended keys come back as values above 255.
+int readConsoleKey();
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// File system operations the programs need, no more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// File times in Windows units: 100-ns intervals since 1601-01-01 00:00 UTC.
+struct FileTimes {
+    uint64_t creation = 0;
+    uint64_t lastAccess = 0;
+    uint64_t lastWrite = 0;
+};
+
+// Windows file attribute bits that the programs read and carry over.
+inline constexpr uint32_t kAttributeReadOnly = 0x01;
+inline constexpr uint32_t kAttributeHidden = 0x02;
+inline constexpr uint32_t kAttributeDirectory = 0x10;
+inline constexpr uint32_t kAttributeArchive = 0x20;
+inline constexpr uint32_t kAttributeNormal = 0x80;
+
+// Converts between seconds since 1970 and file-time units.
+uint64_t fileTimeFromUnix(int64_t seconds);
+int64_t unixFromFileTime(uint64_t fileTime);
+
+bool fileExists(const std::string& path);
+bool getFileAttributes(const std::string& path, uint32_t& attributes);
+bool setFileAttributes(const std::string& path, uint32_t attributes);
+bool getFileTimes(const std::string& path, FileTimes& times);
+// Sets all three times; a platform that keeps no creation time ignores it.
+bool setFileTimes(const std::string& path, const FileTimes& times);
+bool getFileSize(const std::string& path, uint64_t& size);
+
+// Copies a file's bytes; replace chooses whether an existing target is overwritten.
+bool copyFile(const std::string& from, const std::string& to, bool replace);
+bool deleteFile(const std::string& path);
+// Renames, replacing an existing target.
+bool moveFileReplacing(const std::string& from, const std::string& to);
+
+struct FoundFile {
+    std::string name;  // name only, without the folder
+    bool isFolder = false;
+    uint64_t size = 0;
+    uint64_t creationTime = 0;  // file-time units
+};
+
+// Entries of folder whose names match the pattern (wildcards * and ?, compared without regard to
+// case on Windows), in the order the directory search returns them. "." and ".." are left out.
+std::vector<FoundFile> findFiles(const std::string& folder, const std::string& pattern);
+
+// True when a directory search finds a folder entry of exactly this path (no trailing separator).
+bool folderExists(const std::string& path);
+bool createFolder(const std::string& path);
+bool removeFolder(const std::string& path);
+
+// Creates a new empty file named prefix + unique part in folder and returns its path, or "".
+std::string makeTempFile(const std::string& folder, const std::string& prefix);
+
+std::string currentDirectory();  // ends with a separator
+bool setCurrentDirectory(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+// Path rules of the platform the program runs on.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder separator: a backslash on Windows, a slash elsewhere.
+char pathSeparator();
+
+// True when the path names the same file whatever the current folder is.
+bool isFullPath(const std::string& path);
+
+// The absolute form of path, or "" when it cannot be formed or would exceed maxLength characters.
+std::string fullPath(const std::string& path, size_t maxLength = 260);
+
+// True for a character that ends a folder part of a path (a separator, or a drive colon on Windows).
+bool isFolderBoundary(char c);
+
+}  // namespace platform

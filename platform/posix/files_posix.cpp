@@ -1,0 +1,205 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+
+namespace {
+
+uint64_t fromTimespec(const struct timespec& ts) {
+    return fileTimeFromUnix(ts.tv_sec) + static_cast<uint64_t>(ts.tv_nsec / 100);
+}
+
+struct timespec toTimespec(uint64_t fileTime) {
+    struct timespec ts {};
+    int64_t seconds = unixFromFileTime(fileTime);
+    uint64_t base = fileTimeFromUnix(seconds);
+    if (base > fileTime) {  // times before 1970 round towards minus infinity
+        --seconds;
+        base = fileTimeFromUnix(seconds);
+    }
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((fileTime - base) * 100);
+    return ts;
+}
+
+// Birth time when the file system keeps one, else the modification time (as Wine reports it).
+uint64_t creationOf(const std::string& path, const struct stat& st) {
+#ifdef STATX_BTIME
+    struct statx sx {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
+        struct timespec ts {};
+        ts.tv_sec = sx.stx_btime.tv_sec;
+        ts.tv_nsec = sx.stx_btime.tv_nsec;
+        return fromTimespec(ts);
+    }
+#else
+    (void)path;
+#endif
+    return fromTimespec(st.st_mtim);
+}
+
+std::string withSeparator(const std::string& folder) {
+    if (folder.empty() || folder.back() == '/') return folder;
+    return folder + '/';
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool getFileAttributes(const std::string& path, uint32_t& attributes) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    attributes = 0;
+    if (S_ISDIR(st.st_mode)) attributes |= kAttributeDirectory;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+    if (!S_ISDIR(st.st_mode)) attributes |= kAttributeArchive;
+    return true;
+}
+
+bool setFileAttributes(const std::string& path, uint32_t attributes) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & kAttributeReadOnly) {
+        mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+    } else {
+        mode |= S_IWUSR;
+    }
+    return chmod(path.c_str(), mode) == 0;
+}
+
+bool getFileTimes(const std::string& path, FileTimes& times) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    times.lastAccess = fromTimespec(st.st_atim);
+    times.lastWrite = fromTimespec(st.st_mtim);
+    times.creation = creationOf(path, st);
+    return true;
+}
+
+bool setFileTimes(const std::string& path, const FileTimes& times) {
+    struct timespec ts[2] = {toTimespec(times.lastAccess), toTimespec(times.lastWrite)};
+    return utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
+}
+
+bool getFileSize(const std::string& path, uint64_t& size) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to, bool replace) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (replace ? 0 : O_EXCL);
+    int out = ::open(to.c_str(), flags, 0666);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    return ok;
+}
+
+bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool moveFileReplacing(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::vector<FoundFile> findFiles(const std::string& folder, const std::string& pattern) {
+    std::vector<FoundFile> found;
+    std::string base = withSeparator(folder.empty() ? std::string("./") : folder);
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr) return found;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
+        struct stat st {};
+        std::string path = base + name;
+        if (stat(path.c_str(), &st) != 0) continue;
+        FoundFile f;
+        f.name = name;
+        f.isFolder = S_ISDIR(st.st_mode);
+        f.size = static_cast<uint64_t>(st.st_size);
+        f.creationTime = creationOf(path, st);
+        found.push_back(f);
+    }
+    closedir(dir);
+    // Directory order is arbitrary here; sorted names match what Wine's search returns.
+    std::sort(found.begin(), found.end(),
+              [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    return found;
+}
+
+bool folderExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool createFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool removeFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+std::string makeTempFile(const std::string& folder, const std::string& prefix) {
+    std::string name = withSeparator(folder.empty() ? std::string("./") : folder) + prefix + "XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    int fd = mkstemp(buffer.data());
+    if (fd < 0) return "";
+    ::close(fd);
+    return std::string(buffer.data());
+}
+
+std::string currentDirectory() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return "";
+    return withSeparator(buffer);
+}
+
+bool setCurrentDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/paths.h"
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace platform {
+
+char pathSeparator() { return '/'; }
+
+bool isFullPath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool isFolderBoundary(char c) { return c == '/'; }
+
+std::string fullPath(const std::string& path, size_t maxLength) {
+    std::string result;
+    if (isFullPath(path)) {
+        result = path;
+    } else {
+        char buffer[PATH_MAX];
+        if (getcwd(buffer, sizeof buffer) == nullptr) return "";
+        result = buffer;
+        if (result.empty() || result.back() != '/') result += '/';
+        result += path;
+    }
+    return result.size() > maxLength ? std::string() : result;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Facts about the machine and the running program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The logged-on user's name, or "" when it cannot be had.
+std::string userName();
+// The system temporary folder, ending with a separator.
+std::string tempFolder();
+// The Windows folder (elsewhere: the folder that stands in for it), ending with a separator.
+std::string windowsFolder();
+// The running program's path as the command line gives it.
+std::string programPath();
+// Seconds since 1970-01-01 00:00 UTC.
+int64_t nowSeconds();
+// Sleeps the calling thread.
+void sleepMilliseconds(unsigned milliseconds);
+
+}  // namespace platform

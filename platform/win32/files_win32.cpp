@@ -1,0 +1,135 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+uint64_t toUint64(const FILETIME& ft) {
+    return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME toFiletime(uint64_t v) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(v & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
+    return ft;
+}
+
+std::string withSeparator(const std::string& folder) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':') {
+        return folder;
+    }
+    return folder + '\\';
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool getFileAttributes(const std::string& path, uint32_t& attributes) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    attributes = a;
+    return true;
+}
+
+bool setFileAttributes(const std::string& path, uint32_t attributes) {
+    return SetFileAttributesA(path.c_str(), attributes) != 0;
+}
+
+bool getFileTimes(const std::string& path, FileTimes& times) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    times.creation = toUint64(data.ftCreationTime);
+    times.lastAccess = toUint64(data.ftLastAccessTime);
+    times.lastWrite = toUint64(data.ftLastWriteTime);
+    return true;
+}
+
+bool setFileTimes(const std::string& path, const FileTimes& times) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME c = toFiletime(times.creation);
+    FILETIME a = toFiletime(times.lastAccess);
+    FILETIME w = toFiletime(times.lastWrite);
+    BOOL ok = SetFileTime(h, &c, &a, &w);
+    CloseHandle(h);
+    return ok != 0;
+}
+
+bool getFileSize(const std::string& path, uint64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to, bool replace) {
+    return CopyFileA(from.c_str(), to.c_str(), replace ? FALSE : TRUE) != 0;
+}
+
+bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool moveFileReplacing(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) !=
+           0;
+}
+
+std::vector<FoundFile> findFiles(const std::string& folder, const std::string& pattern) {
+    std::vector<FoundFile> found;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((withSeparator(folder) + pattern).c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        FoundFile f;
+        f.name = name;
+        f.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        f.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        f.creationTime = toUint64(data.ftCreationTime);
+        found.push_back(f);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    return found;
+}
+
+bool folderExists(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(path.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool createFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool removeFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+std::string makeTempFile(const std::string& folder, const std::string& prefix) {
+    char buffer[MAX_PATH + 1];
+    std::string dir = folder.empty() ? std::string(".") : folder;
+    if (GetTempFileNameA(dir.c_str(), prefix.c_str(), 0, buffer) == 0) return "";
+    return buffer;
+}
+
+std::string currentDirectory() {
+    char buffer[MAX_PATH + 1];
+    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    if (n == 0 || n >= sizeof buffer) return "";
+    return withSeparator(std::string(buffer, n));
+}
+
+bool setCurrentDirectory(const std::string& path) {
+    return SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/paths.h"
+
+#include <windows.h>
+
+namespace platform {
+
+char pathSeparator() { return '\\'; }
+
+bool isFullPath(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
+           (path[1] == '\\' || path[1] == '/');
+}
+
+bool isFolderBoundary(char c) { return c == '\\' || c == ':'; }
+
+std::string fullPath(const std::string& path, size_t maxLength) {
+    char buffer[MAX_PATH + 1];
+    char* filePart = nullptr;
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
+    if (n == 0 || n >= sizeof buffer || n > maxLength) return "";
+    return std::string(buffer, n);
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and starts them under Wine: the console signer's usage, then the
+# windowed signer (once it is built) in Wine's virtual desktop.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$top"
+bash scripts/install-deps.sh
+bash scripts/build.sh win32
+export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export WINEARCH=win32 WINEPREFIX="${WINEPREFIX:-$HOME/.wine-qvn}"
+wine build/win32/bin/vanecli.exe "$@" || true
+if [ -f build/win32/bin/vanemark.exe ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "No display: start an X server (or Xvfb) and set DISPLAY to see the windowed signer." >&2
+    exit 0
+  fi
+  wine explorer /desktop=qvn,1280x1024 build/win32/bin/vanemark.exe
+fi

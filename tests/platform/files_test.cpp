@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tests/support/scratch.h"
+
+TEST(Files, TimesAndAttributesCarryOverToACopy) {
+    std::string folder = scratchFolder();
+    std::string from = folder + "in.txt";
+    std::string to = folder + "out.txt";
+    ASSERT_TRUE(writeFileText(from, "hello"));
+    platform::FileTimes times;
+    times.creation = platform::fileTimeFromUnix(1000000000);
+    times.lastAccess = platform::fileTimeFromUnix(1100000000) + 1234500;
+    times.lastWrite = platform::fileTimeFromUnix(1200000000) + 5000;
+    ASSERT_TRUE(platform::setFileTimes(from, times));
+    ASSERT_TRUE(platform::copyFile(from, to, false));
+    EXPECT_FALSE(platform::copyFile(from, to, false)) << "no silent replace";
+    EXPECT_TRUE(platform::copyFile(from, to, true));
+    platform::FileTimes read;
+    ASSERT_TRUE(platform::getFileTimes(from, read));
+    EXPECT_EQ(read.lastWrite, times.lastWrite);
+    ASSERT_TRUE(platform::setFileTimes(to, read));
+    platform::FileTimes copied;
+    ASSERT_TRUE(platform::getFileTimes(to, copied));
+    EXPECT_EQ(copied.lastWrite, times.lastWrite);
+
+    uint32_t attributes = 0;
+    ASSERT_TRUE(platform::setFileAttributes(to, platform::kAttributeReadOnly));
+    ASSERT_TRUE(platform::getFileAttributes(to, attributes));
+    EXPECT_TRUE(attributes & platform::kAttributeReadOnly);
+    ASSERT_TRUE(platform::setFileAttributes(to, platform::kAttributeNormal));
+    ASSERT_TRUE(platform::getFileAttributes(to, attributes));
+    EXPECT_FALSE(attributes & platform::kAttributeReadOnly);
+}
+
+TEST(Files, FindByPatternAndTemporaryFiles) {
+    std::string folder = scratchFolder();
+    ASSERT_TRUE(writeFileText(folder + "b.key", "1"));
+    ASSERT_TRUE(writeFileText(folder + "a.key", "22"));
+    ASSERT_TRUE(writeFileText(folder + "a.txt", "3"));
+    ASSERT_TRUE(platform::createFolder(folder + "sub.key"));
+    std::vector<platform::FoundFile> found = platform::findFiles(folder, "*.key");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "a.key");
+    EXPECT_EQ(found[0].size, 2u);
+    EXPECT_EQ(found[1].name, "b.key");
+    EXPECT_TRUE(found[2].isFolder);
+    EXPECT_TRUE(platform::findFiles(folder + "missing", "*").empty());
+
+    std::string temp = platform::makeTempFile(folder, "QVN");
+    ASSERT_FALSE(temp.empty());
+    EXPECT_TRUE(platform::fileExists(temp));
+    EXPECT_NE(temp, platform::makeTempFile(folder, "QVN"));
+    EXPECT_TRUE(platform::deleteFile(temp));
+    EXPECT_FALSE(platform::fileExists(temp));
+}
+
+TEST(Files, FileTimeConversion) {
+    EXPECT_EQ(platform::fileTimeFromUnix(0), 116444736000000000ULL);
+    EXPECT_EQ(platform::unixFromFileTime(platform::fileTimeFromUnix(1234567890)), 1234567890);
+}

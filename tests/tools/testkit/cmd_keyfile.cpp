@@ -1,0 +1,78 @@
+// testkit keyfile-write / keyfile-read: key files with made-up contents, for format checks that need
+// no real key pair (the record's fields are pseudo-random words from a seed).
+#include <cstdio>
+#include <cstring>
+
+#include "crypto/pass_phrase.h"
+#include "keystore/signature_id.h"
+#include "keystore/signature_key.h"
+#include "tests/tools/testkit/testkit.h"
+
+namespace {
+
+uint32_t nextWord(uint64_t& state) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 32);
+}
+
+int writeKey(const testkit::Args& args) {
+    std::string out = args.at(0, "output file");
+    uint64_t state = static_cast<uint64_t>(args.getNumber("seed", 1));
+    SignatureKey key{};
+    key.wordCount = kModulusWords;
+    uint32_t* words = key.primeP;
+    for (int i = 0; i < 132; ++i) words[i] = nextWord(state);
+    key.validFrom = static_cast<int32_t>(args.getNumber("from", 946684800));
+    key.validTo = static_cast<int32_t>(args.getNumber("to", 1893456000));
+    key.createdAt = static_cast<int32_t>(args.getNumber("created", 946684800));
+    key.reserved = 0;
+    uint8_t desKey[8];
+    passPhraseKey(args.get("pass").c_str(), desKey, nullptr);
+    FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) testkit::fail("cannot create " + out);
+    int rc = writePrivateKeyFile(key, desKey, f);
+    std::fclose(f);
+    char id[33];
+    const int32_t validity[2] = {key.validFrom, key.validTo};
+    signatureIdOf(key.modulus, validity, id);
+    std::printf("%s\n", id);
+    return rc == 0 ? 0 : 1;
+}
+
+void printWords(const char* name, const uint32_t* words, int count) {
+    std::printf("%s:", name);
+    for (int i = 0; i < count; ++i) std::printf(" %08lX", static_cast<unsigned long>(words[i]));
+    std::printf("\n");
+}
+
+int readKey(const testkit::Args& args) {
+    std::string in = args.at(0, "key file");
+    uint8_t desKey[8];
+    passPhraseKey(args.get("pass").c_str(), desKey, nullptr);
+    FILE* f = std::fopen(in.c_str(), "rb");
+    if (!f) testkit::fail("cannot open " + in);
+    SignatureKey key{};
+    int rc = readPrivateKeyFile(key, desKey, f);
+    std::fclose(f);
+    std::printf("result: %d\n", rc);
+    if (rc != 0) return 1;
+    std::printf("wordCount: %lu\n", static_cast<unsigned long>(key.wordCount));
+    printWords("primeP", key.primeP, kPrimeWords);
+    printWords("primeQ", key.primeQ, kPrimeWords);
+    printWords("crtP", key.crtP, kCrtWords);
+    printWords("crtQ", key.crtQ, kCrtWords);
+    printWords("modulus", key.modulus, kModulusWords);
+    std::printf("validFrom: %ld\nvalidTo: %ld\ncreatedAt: %ld\nreserved: %lu\n",
+                static_cast<long>(key.validFrom), static_cast<long>(key.validTo),
+                static_cast<long>(key.createdAt), static_cast<unsigned long>(key.reserved));
+    return 0;
+}
+
+}  // namespace
+
+TESTKIT_COMMAND("keyfile-write",
+                "keyfile-write OUT --pass TEXT [--seed N --from S --to S --created S]: a key file "
+                "with pseudo-random fields; prints its ID",
+                writeKey);
+TESTKIT_COMMAND("keyfile-read", "keyfile-read FILE --pass TEXT: prints every field of a key file",
+                readKey);

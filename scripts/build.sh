@@ -12,5 +12,7 @@ fuzz)   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_FUZZ=ON -DQVN_TESTS=OFF
               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
 *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
-cmake -S "$top" -B "$top/build/$flavour" "${args[@]}" >/dev/null
-cmake --build "$top/build/$flavour" -j "$jobs"
+# QVN_BUILD_ROOT puts the build folders elsewhere (default: build/ in the checkout).
+dir="${QVN_BUILD_ROOT:-$top/build}/$flavour"
+cmake -S "$top" -B "$dir" "${args[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs" ${QVN_TARGETS:+--target $QVN_TARGETS}

@@ -42,16 +42,14 @@ bool isBelow(const std::string& path, const std::string& ancestor) {
 }
 
 std::string storePath() {
-    if (const char* p = std::getenv("QVN_SETTINGS_FILE"); p && *p) return p;
-    std::string base;
+    if (const char* p = std::getenv("QVN_SETTINGS_FILE"); p && *p) return std::string(p);
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-        base = x;
-    } else if (const char* h = std::getenv("HOME"); h && *h) {
-        base = std::string(h) + "/.config";
-    } else {
-        base = ".";
+        return std::string(x) + "/quorvane/settings.reg";
     }
-    return base + "/quorvane/settings.reg";
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        return std::string(h) + "/.config/quorvane/settings.reg";
+    }
+    return std::string("./quorvane/settings.reg");
 }
 
 void makeParentFolders(const std::string& file) {

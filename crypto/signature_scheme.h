@@ -1,0 +1,59 @@
+// The Rabin-Williams signature with ISO/IEC 9796-1 message recovery, key-pair generation and
+// the text signatures built on them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "keystore/signature_key.h"
+
+inline constexpr int kMessageBlockBytes = 32;
+
+// generationAbort values.
+inline constexpr int kGenerationRunning = 0;
+inline constexpr int kGenerationAbortRequested = 1;
+inline constexpr int kGenerationStopped = 2;
+inline constexpr int kGenerationWorkerFinished = 3;
+
+// What the generator shares with the window that runs it.
+struct KeyGenerationHooks {
+    std::atomic<int>* generationAbort = nullptr;  // polled for non-zero; set to 2 when it stops
+    std::function<void()> progressStep;           // one step of the 0..100 progress bar
+    std::function<int64_t()> now;                 // seconds since 1970; empty: the system clock
+};
+
+// On entry primeP and primeQ hold 16 + 16 words of entropy and validFrom/validTo are set.
+// Returns 0 with the key filled, or 2 when stopped through generationAbort.
+int generateSignatureKey(SignatureKey& key, const KeyGenerationHooks& hooks);
+
+// Searches the n-word x for a probable prime with x mod modulus = residue. Returns 0, or 2 when
+// stopped through generationAbort (which it then sets to 2).
+int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus,
+                  const KeyGenerationHooks& hooks);
+
+// Signs a byteCount-byte block (always 32). Returns 0, or -1 when the representative has Jacobi
+// symbol 0 modulo N.
+int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
+                uint32_t signature[32]);
+
+// Recovers the signed block: 0 with the block in message (up to 64 bytes) and its length in bits;
+// 10 for an impossible residue class of the square; 21-26 when the redundancy checks fail.
+int recoverMessage(const uint32_t modulus[32], const uint32_t signature[32], int& bitLength,
+                   uint8_t message[64]);
+
+// MD5 of a zero-terminated text after whitespace folding.
+void textDigest(const char* text, uint8_t digest[16]);
+
+// Signs textDigest(text) with the key's validity and the caller words a and b.
+int signText(const SignatureKey& key, const char* text, uint32_t a, uint32_t b,
+             uint32_t signature[32]);
+
+// -1 recovery failed, -2 length not 256 bits, -3 digest differs, -4 validity differs; otherwise
+// stores A and B and returns 2 before validity[0], 1 after validity[1], 0 within, judged at now
+// (seconds since 1970; the overload without it takes the system clock).
+int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
+               const char* text, uint32_t& outA, uint32_t& outB);
+int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
+               const char* text, uint32_t& outA, uint32_t& outB, int64_t now);

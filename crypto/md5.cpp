@@ -20,18 +20,20 @@ inline void store32le(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// The four rounds, unrolled; F and G use forms with one fewer operation than the textbook ones.
+// The four rounds, unrolled. F uses a form with one operation fewer than the textbook one; G adds
+// its two halves, which cannot both be set, so they evaluate in parallel.
 #define MD5_STEP(f, a, b, c, d, x, t, s) \
-    a += f(b, c, d) + (x) + (t);         \
+    a += (x) + (t);                      \
+    a += f(b, c, d);                     \
     a = rotl(a, s) + b;
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define MD5_G(x, y, z) (((x) & (z)) + ((y) & ~(z)))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
 void transform(uint32_t state[4], const uint8_t* block) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = load32le(block + 4 * i);
+    for (int i = 0; i < 16; ++i) x[i] = load32le(block + 4 * i);  // compiles to plain loads
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7)

@@ -1,0 +1,40 @@
+#include "certs/signer_information.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace {
+
+std::string withoutTrailingWhiteSpace(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                       text[end - 1] == '\n' || text[end - 1] == '\v' || text[end - 1] == '\f')) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+int writeSignerInformation(const std::string& path, const std::string& name,
+                           const std::string& otherInfo, SignerInformationForm form) {
+    std::string block = "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:" + name +
+                        "\r\n";
+    if (form == SignerInformationForm::Windowed) {
+        std::string other = withoutTrailingWhiteSpace(otherInfo);
+        block += other.empty() ? std::string("(none)") : other;
+        block += "\r\n\r\n";
+    } else {
+        block += otherInfo + "\r\n";
+    }
+    block += "-----End Signer Information-----\r\n";
+
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return kSignerInformationCannotCreate;
+    bool complete = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    if (std::fclose(file) != 0) complete = false;
+    return complete ? kSignerInformationWritten : kSignerInformationShortWrite;
+}
+
+bool fileExists(const std::string& path) { return platform::fileExists(path); }

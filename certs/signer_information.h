@@ -1,0 +1,23 @@
+// The unnotarized signer information block that stands in for certificates in signed files.
+#pragma once
+
+#include <string>
+
+enum class SignerInformationForm {
+    Windowed,  // other information trimmed at its end, "(none)" when empty, a blank line after it
+    Console,   // other information as stored, one line end after it
+};
+
+// Results of writeSignerInformation.
+inline constexpr int kSignerInformationWritten = 0;
+inline constexpr int kSignerInformationCannotCreate = -1;
+inline constexpr int kSignerInformationShortWrite = -2;
+
+// Creates or truncates the file and writes the block with CR LF line ends; the file is closed in
+// every case.
+int writeSignerInformation(const std::string& path, const std::string& name,
+                           const std::string& otherInfo,
+                           SignerInformationForm form = SignerInformationForm::Windowed);
+
+// True when a file of that name exists.
+bool fileExists(const std::string& path);

@@ -1,0 +1,31 @@
+// The MD5 digest of a file as it is signed: every byte, or the text folded the way text signatures
+// fold it, with progress reports and a cooperative abort.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Called with (bytes done, total bytes) as the digest runs. The windowed signer dispatches its
+// pending window messages here, which is how an abort request arrives.
+using DigestProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Cleared when a digest starts and polled after each progress report; the windowed signer sets it
+// to 1 when the user confirms an abort. The console signer never sets it.
+extern std::atomic<int> signAbortRequested;
+
+// Results of fileDigest besides the byte count.
+inline constexpr int64_t kDigestCannotOpen = -1;
+inline constexpr int64_t kDigestReadError = -2;
+inline constexpr int64_t kDigestSeekEndFailed = -19;
+inline constexpr int64_t kDigestTellFailed = -20;
+inline constexpr int64_t kDigestSeekBackFailed = -21;
+inline constexpr int64_t kDigestTellBackFailed = -22;
+inline constexpr int64_t kDigestAborted = -100;
+
+// MD5 of the file in its current state. Binary mode feeds it in pieces of up to 2000 bytes; text
+// mode passes bytes 0x21 to 0x7E, turns each run of other bytes into one space and ends with a
+// space. Returns the number of bytes read, or one of the negative results above.
+int64_t fileDigest(const std::string& path, uint8_t digest16[16], bool textMode,
+                   const DigestProgress& progress = {});

@@ -1,0 +1,146 @@
+#include "trailer/trailer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "crypto/signature_scheme.h"
+#include "keystore/path_utils.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kCertificateChunk = 20000;
+
+void putBigEndian(uint8_t* out, uint32_t v) {
+    out[0] = static_cast<uint8_t>(v >> 24);
+    out[1] = static_cast<uint8_t>(v >> 16);
+    out[2] = static_cast<uint8_t>(v >> 8);
+    out[3] = static_cast<uint8_t>(v);
+}
+
+std::string hex8(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(v));
+    return text;
+}
+
+bool writeAll(FILE* file, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// Rows 1 to 4: the comment start, the file name, attributes and the three times.
+std::string headerRows(const std::string& path, uint32_t attributes,
+                       const platform::FileTimes& times) {
+    std::string rows = "\r\n<!-- FNAT==* " + fileNameOfPath(path) + "\r\n" + hex8(attributes);
+    for (uint64_t t : {times.creation, times.lastAccess, times.lastWrite}) {
+        rows += " " + hex8(static_cast<uint32_t>(t)) + " " + hex8(static_cast<uint32_t>(t >> 32));
+    }
+    return rows;
+}
+
+// Copies the certificate file; returns 0 or the trailer result, with copied set to the byte count.
+int copyCertificate(const std::string& certificateFile, FILE* out, uint32_t& copied) {
+    FILE* in = std::fopen(certificateFile.c_str(), "rb");
+    if (in == nullptr) return kTrailerCannotOpenCertificate;
+    std::vector<uint8_t> chunk(kCertificateChunk);
+    int result = 0;
+    for (;;) {
+        size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
+        if (n > 0 && std::fwrite(chunk.data(), 1, n, out) != n) {
+            result = kTrailerCertificateShortWrite;
+            break;
+        }
+        copied += static_cast<uint32_t>(n);
+        if (n < chunk.size()) {
+            if (std::ferror(in)) result = kTrailerCertificateReadError;
+            break;
+        }
+    }
+    std::fclose(in);
+    return result;
+}
+
+bool writeWords(FILE* file, const uint32_t words[32]) {
+    for (int i = 0; i < 32; ++i) {
+        if (std::fprintf(file, "%08lX ", static_cast<unsigned long>(words[i])) < 0) return false;
+        if (i % 8 == 7 && std::fprintf(file, "\r\n") < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
+                           const std::string& certificateFile, uint32_t timeStamp,
+                           uint32_t serialNumber, uint32_t flags, TrailerVariant variant,
+                           const DigestProgress& progress) {
+    if (path.empty()) return kTrailerNoFile;
+    uint32_t attributes = 0;
+    if (!platform::getFileAttributes(path, attributes)) return kTrailerNoFile;
+    platform::FileTimes times;
+    if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
+
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return kTrailerCannotAppend;
+    if (!writeAll(file, headerRows(path, attributes, times))) {
+        std::fclose(file);
+        return kTrailerHeaderShortWrite;
+    }
+    const bool withCertificate = !certificateFile.empty();
+    const char* certBlock = !withCertificate                ? "\r\n==CertBlock==N\r\n"
+                            : (flags & TRAILER_NOTARIZED) ? "\r\n==CertBlock==C\r\n"
+                                                            : "\r\n==CertBlock==U\r\n";
+    if (!writeAll(file, certBlock)) {
+        std::fclose(file);
+        return kTrailerHeaderShortWrite;
+    }
+    uint32_t between = 0;
+    if (withCertificate) {
+        int copied = copyCertificate(certificateFile, file, between);
+        if (copied != 0) {
+            std::fclose(file);
+            return copied;
+        }
+    }
+    std::string rows;
+    if (variant == TrailerVariant::Windowed) {
+        rows = "==SC:xxxxx\r\n";
+        between += static_cast<uint32_t>(rows.size());
+    }
+    const bool textMode = (flags & TRAILER_TEXT) != 0;
+    rows += textMode                          ? "==SigBlock==T "
+            : (flags & TRAILER_EXECUTABLE) ? "==SigBlock==X "
+                                             : "==SigBlock==B ";
+    char counts[40];
+    std::snprintf(counts, sizeof counts, "%04X %04X %08lX ", 256u, 256u,
+                  static_cast<unsigned long>(between));
+    rows += counts;
+    bool written = writeAll(file, rows);
+    // A close that fails may have lost buffered rows.
+    if (std::fclose(file) != 0) written = false;
+    if (!written) return kTrailerHeaderShortWrite;
+
+    uint8_t block[kMessageBlockBytes];
+    int64_t digested = fileDigest(path, block, textMode, progress);
+    if (digested == kDigestAborted) return kTrailerAborted;
+    if (digested < 0) return kTrailerNoFile;
+    putBigEndian(block + 16, static_cast<uint32_t>(key.validFrom));
+    putBigEndian(block + 20, static_cast<uint32_t>(key.validTo));
+    putBigEndian(block + 24, timeStamp);
+    putBigEndian(block + 28, serialNumber);
+    uint32_t signature[32];
+    int signedResult = signMessage(key, kMessageBlockBytes, block, signature);
+    if (signedResult != 0) return signedResult;
+
+    file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return kTrailerCannotAppend;
+    bool ok = std::fprintf(file, "\r\n") >= 0 && writeWords(file, signature) &&
+              writeWords(file, key.modulus) &&
+              std::fprintf(file, "%08lX ", static_cast<unsigned long>(
+                                               static_cast<uint32_t>(key.validFrom))) >= 0 &&
+              std::fprintf(file, "%08lX\r\n-->\r\n", static_cast<unsigned long>(
+                                                         static_cast<uint32_t>(key.validTo))) >= 0;
+    if (std::fflush(file) != 0) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    return ok ? kTrailerWritten : kTrailerSignatureShortWrite;
+}

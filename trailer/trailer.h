@@ -1,0 +1,38 @@
+// The signature trailer appended to signed files: one HTML comment holding the file's name,
+// attributes and times, the certificate information, and a signature over everything before it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keystore/signature_key.h"
+#include "trailer/file_digest.h"
+
+// Flag bits; no others are defined.
+inline constexpr uint32_t TRAILER_NOTARIZED = 0x1;    // with a certificate file: CertBlock C, not U
+inline constexpr uint32_t TRAILER_TEXT = 0x80;        // text-mode digest, SigBlock T
+inline constexpr uint32_t TRAILER_EXECUTABLE = 0x100; // SigBlock X instead of B, unless text mode
+
+// The windowed signer writes a "==SC:xxxxx" row after the certificate bytes; the console signer
+// does not.
+enum class TrailerVariant { Windowed, Console };
+
+// Results of appendSignatureTrailer.
+inline constexpr int kTrailerWritten = 0;
+inline constexpr int kTrailerSigningRefused = -1;  // the signing primitive refused the block
+inline constexpr int kTrailerCannotOpenCertificate = -3;
+inline constexpr int kTrailerCertificateReadError = -4;
+inline constexpr int kTrailerCannotAppend = -5;      // either time the file is opened to append
+inline constexpr int kTrailerHeaderShortWrite = -6;  // rows 1 to 9
+inline constexpr int kTrailerCertificateShortWrite = -10;
+inline constexpr int kTrailerNoFile = -11;  // no path, no attributes, or the digest failed
+inline constexpr int kTrailerSignatureShortWrite = -12;  // rows from the signature on
+inline constexpr int kTrailerAborted = 600;
+
+// Extends the file at path in place (callers pass working copies). certificateFile is copied into
+// the trailer byte for byte; "" for none. timeStamp and serialNumber go only into the signed block.
+// On a failure the file keeps whatever part of the trailer was already appended.
+int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
+                           const std::string& certificateFile, uint32_t timeStamp,
+                           uint32_t serialNumber, uint32_t flags, TrailerVariant variant,
+                           const DigestProgress& progress = {});

@@ -24,4 +24,49 @@ Answer ScriptedUi::showMessage(const Message& message) {
     return a;
 }
 
+bool ScriptedUi::runDialog(DialogModel& model) {
+    dialogKinds.push_back(model.dialogKind());
+    if (dialogs_.empty()) return false;
+    DialogScript script = std::move(dialogs_.front());
+    dialogs_.pop_front();
+    return script(model);
+}
+
+std::optional<std::string> ScriptedUi::pickFolder(const std::string& title,
+                                                  const std::string& initialFolder) {
+    folderPickers.push_back(title + "|" + initialFolder);
+    if (folders_.empty()) return std::nullopt;
+    std::optional<std::string> folder = std::move(folders_.front());
+    folders_.pop_front();
+    return folder;
+}
+
+bool ScriptedUi::askPassPhrase(const std::string& prompt, std::string& passPhrase) {
+    passPhrasePrompts.push_back(prompt);
+    if (passPhrases_.empty()) return false;
+    std::optional<std::string> text = std::move(passPhrases_.front());
+    passPhrases_.pop_front();
+    if (!text) return false;
+    passPhrase = *text;
+    return true;
+}
+
+bool ScriptedUi::answerFileDialog(FileDialogRequest& request, FileDialogResult& result) {
+    fileDialogs.push_back(request);
+    if (files_.empty()) return false;
+    std::optional<FileDialogResult> answer = std::move(files_.front());
+    files_.pop_front();
+    if (!answer) return false;
+    result = *answer;
+    return true;
+}
+
+bool ScriptedUi::chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {
+    return answerFileDialog(request, result);
+}
+
+bool ScriptedUi::chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) {
+    return answerFileDialog(request, result);
+}
+
 }  // namespace ui

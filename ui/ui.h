@@ -2,7 +2,9 @@
 // message boxes and dialogs, and tests implement with a script of answers.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -18,6 +20,39 @@ struct Message {
     int defaultButton = 0;  // 0 = the first button of the set, 1 = the second, ...
 };
 
+// One entry of a file dialog's type list.
+struct FileFilter {
+    std::string description;
+    std::string pattern;  // "*.txt;*.htm"
+};
+
+// An open or save dialog. The optional check box sits under the standard controls.
+struct FileDialogRequest {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string initialFolder;
+    std::string fileName;  // preset in the name box
+    std::string defaultExtension;
+    bool allowMultiple = false;
+    bool mustExist = true;       // open: the file must exist; save: ask before replacing
+    std::string checkBoxText;    // empty: no check box
+    bool checkBoxState = false;  // initial state in, final state out
+};
+
+struct FileDialogResult {
+    std::vector<std::string> paths;  // full paths; several only with allowMultiple
+    bool checkBoxState = false;
+    int filterIndex = 0;
+};
+
+// The portable logic of a window or dialog. The Ui shows the view that belongs to its kind; the
+// view renders the model and forwards the user's actions to it.
+class DialogModel {
+public:
+    virtual ~DialogModel() = default;
+    virtual const char* dialogKind() const = 0;
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -25,6 +60,39 @@ public:
     virtual Answer showMessage(const Message& message) = 0;
     // Lets waiting window messages through during a long operation on the window thread.
     virtual void dispatchWaitingMessages() {}
+
+    // Shows the model's window modally; true when it closed with OK (the model keeps any richer
+    // result).
+    virtual bool runDialog(DialogModel& model) {
+        (void)model;
+        return false;
+    }
+    // The folder picker: a folder ending with a separator, or nothing on Cancel.
+    virtual std::optional<std::string> pickFolder(const std::string& title,
+                                                  const std::string& initialFolder) {
+        (void)title;
+        (void)initialFolder;
+        return std::nullopt;
+    }
+    // The pass-phrase dialog with its prompt. On OK the typed text is handed back in passPhrase
+    // (the caller wipes it once the key is derived); the view keeps no copy.
+    virtual bool askPassPhrase(const std::string& prompt, std::string& passPhrase) {
+        (void)prompt;
+        (void)passPhrase;
+        return false;
+    }
+    virtual bool chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {
+        (void)request;
+        (void)result;
+        return false;
+    }
+    virtual bool chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) {
+        (void)request;
+        (void)result;
+        return false;
+    }
+    // Opens the program's help file: topic 0 is its contents.
+    virtual void showHelp(int topic) { (void)topic; }
 };
 
 // A progress display (a bar with an optional line of text).

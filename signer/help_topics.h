@@ -1,0 +1,13 @@
+// Topics of the help file "vanemark.hlp" that the windows open.
+#pragma once
+
+inline constexpr int kHelpContents = 0;
+inline constexpr int kHelpStepsWindow = 1;
+inline constexpr int kHelpSigningWindow = 2;
+inline constexpr int kHelpCertificateViewer = 3;
+inline constexpr int kHelpSerialNumber = 4;
+inline constexpr int kHelpFolderPicker = 5;
+inline constexpr int kHelpSignatureFolder = 6;
+inline constexpr int kHelpSelectSignature = 7;
+
+inline constexpr const char* kHelpFileName = "vanemark.hlp";

@@ -1,0 +1,106 @@
+#include "signer/viewers.h"
+
+#include <cctype>
+
+#include "keystore/time_text.h"
+#include "signer/help_topics.h"
+
+namespace {
+
+std::string utcText(int32_t seconds, const char* ending) {
+    std::string text = formatUtcTime(seconds);
+    return text.substr(0, text.size() - 4) + ending;  // without " GMT"
+}
+
+ui::Message warning(std::string text) {
+    ui::Message m;
+    m.text = std::move(text);
+    m.icon = ui::Icon::Warning;
+    return m;
+}
+
+}  // namespace
+
+void CertificateViewer::show(int i) {
+    int count = static_cast<int>(certificates_.size());
+    if (count == 0) return;
+    index = i;
+    const NotaryCertificate& c = certificates_[static_cast<size_t>(i)];
+    heading = "Notary Certificate #" + std::to_string(i + 1);
+    title = heading + " for Signature: ID = " + c.keyId;
+    issuedBy = c.issuedBy;
+    serialNumber = std::to_string(c.serialNumber);
+    onDate = formatUtcTime(c.issueDate);
+    certificateValidity = utcText(c.certValidFrom, " -- ") + formatUtcTime(c.certValidTo);
+    statement = expandCertificateStatement(c);
+    issuerIdAndValidity =
+        c.notaryId + "    " + utcText(c.notaryValidFrom, " -- ") + formatUtcTime(c.notaryValidTo);
+    previousEnabled = i > 0;
+    nextEnabled = i < count - 1;
+    focusOnNext = nextEnabled;
+}
+
+void CertificateViewer::next() {
+    if (index < static_cast<int>(certificates_.size()) - 1) show(index + 1);
+}
+
+void CertificateViewer::previous() {
+    if (index > 0) show(index - 1);
+}
+
+void CertificateViewer::helpPressed() { ui_.showHelp(kHelpCertificateViewer); }
+
+bool SerialNumberDialog::accept() {
+    // Blanks around the number are allowed; anything else that is not a digit makes it no number.
+    size_t begin = text.find_first_not_of(" \t");
+    size_t end = text.find_last_not_of(" \t");
+    std::string t = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < t.size() && (t[pos] == '+' || t[pos] == '-')) negative = t[pos++] == '-';
+    bool digits = pos < t.size();
+    int64_t n = 0;
+    for (size_t k = pos; k < t.size(); ++k) {
+        if (!std::isdigit(static_cast<unsigned char>(t[k]))) digits = false;
+        else if (n <= kHighest) n = n * 10 + (t[k] - '0');  // saturates just above the range
+    }
+    if (!digits) {
+        ui_.showMessage(warning("Please enter an integer."));
+        return false;
+    }
+    if (negative) n = -n;
+    if (n < kLowest || n > kHighest) {
+        ui_.showMessage(warning("Please enter an integer between " + std::to_string(kLowest) + " and " +
+                                std::to_string(kHighest) + "."));
+        return false;
+    }
+    value = static_cast<int32_t>(n);
+    return true;
+}
+
+void SerialNumberDialog::helpPressed() { ui_.showHelp(kHelpSerialNumber); }
+
+void showCertificates(ui::Ui& ui, const std::vector<NotaryCertificate>& certificates) {
+    if (certificates.empty()) return;
+    CertificateViewer viewer(ui, certificates);
+    viewer.show(0);
+    ui.runDialog(viewer);
+}
+
+void showUnnotarizedInformation(ui::Ui& ui, const AppSettings& settings) {
+    UnnotarizedInformation info;
+    info.name = settings.UnnotaName;
+    info.otherInformation = settings.UnnotaXinfo;
+    ui.runDialog(info);
+}
+
+std::optional<int32_t> editSerialNumber(ui::Ui& ui, int32_t current) {
+    SerialNumberDialog dialog(ui, current);
+    if (!ui.runDialog(dialog)) return std::nullopt;
+    return dialog.value;
+}
+
+void showAbout(ui::Ui& ui) {
+    AboutBox about;
+    ui.runDialog(about);
+}

@@ -28,10 +28,20 @@ struct KeyGenerationHooks {
 // Returns 0 with the key filled, or 2 when stopped through generationAbort.
 int generateSignatureKey(SignatureKey& key, const KeyGenerationHooks& hooks);
 
-// Searches the n-word x for a probable prime with x mod modulus = residue. Returns 0, or 2 when
-// stopped through generationAbort (which it then sets to 2).
+// The 15-bit pseudo-random generator of the prime search; generateSignatureKey seeds it with the
+// current time in seconds.
+struct PrimeSearchRandom {
+    explicit PrimeSearchRandom(uint32_t seed) : state(seed) {}
+    uint32_t draw();      // 15 bits
+    uint32_t randword();  // (draw << 16) | draw, first draw high: bits 15 and 31 are always 0
+    uint32_t state;
+};
+
+// Searches the n-word x (n <= 64) for a probable prime with x mod modulus = residue; each new
+// candidate is the previous one plus fresh draws. Returns 0, or 2 when stopped through
+// generationAbort (which it then sets to 2).
 int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus,
-                  const KeyGenerationHooks& hooks);
+                  PrimeSearchRandom& random, const KeyGenerationHooks& hooks);
 
 // Signs a byteCount-byte block (always 32). Returns 0, or -1 when the representative has Jacobi
 // symbol 0 modulo N.

@@ -1,0 +1,188 @@
+// Signing, recovery and the text signatures.
+#include "crypto/signature_scheme.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "crypto/iso9796.h"
+#include "crypto/loong.h"
+#include "crypto/md5.h"
+#include "crypto/wipe.h"
+
+namespace {
+
+void packWords(const uint8_t bytes[kRepresentativeBytes], uint32_t words[kModulusWords]) {
+    for (int k = 0; k < kModulusWords; ++k)
+        words[k] = static_cast<uint32_t>(bytes[4 * k]) |
+                   static_cast<uint32_t>(bytes[4 * k + 1]) << 8 |
+                   static_cast<uint32_t>(bytes[4 * k + 2]) << 16 |
+                   static_cast<uint32_t>(bytes[4 * k + 3]) << 24;
+}
+
+void unpackWords(const uint32_t words[kModulusWords], uint8_t bytes[kRepresentativeBytes]) {
+    for (int k = 0; k < kModulusWords; ++k)
+        for (int j = 0; j < 4; ++j) bytes[4 * k + j] = static_cast<uint8_t>(words[k] >> (8 * j));
+}
+
+void putBigEndian(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+uint32_t getBigEndian(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// root (32 words, zero-extended) = (x mod prime)^((prime + 1) / 4) mod prime: a square root of
+// x modulo a prime of 3 mod 4 whenever x is a square there.
+void rootModPrime(const uint32_t prime[kPrimeWords], const uint32_t x[kModulusWords],
+                  uint32_t root[kModulusWords]) {
+    uint32_t reduced[kModulusWords], exponent[kPrimeWords];
+    loongcopy(kModulusWords, x, reduced);
+    loongreduce(kPrimeWords, prime, kModulusWords, reduced);
+    loongcopy(kPrimeWords, prime, exponent);
+    // prime + 1, carrying as far as needed.
+    for (int k = 0; k < kPrimeWords && ++exponent[k] == 0; ++k) {
+    }
+    loongshr(kPrimeWords, exponent, 2);
+    loongzero(kModulusWords, root);
+    loongexpmod(kPrimeWords, prime, reduced, kPrimeWords, exponent, root);
+    secureWipe(reduced, sizeof reduced);
+    secureWipe(exponent, sizeof exponent);
+}
+
+}  // namespace
+
+int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
+                uint32_t signature[32]) {
+    if (byteCount < 1 || byteCount > kMaxRecoveredBytes) return -1;
+    uint8_t representative[kRepresentativeBytes];
+    iso9796Encode(message, 8 * byteCount, representative);
+    uint32_t x[kModulusWords];
+    packWords(representative, x);
+    secureWipe(representative, sizeof representative);
+    int j = loongjacobi(kModulusWords, x, key.modulus);
+    if (j == 0) {
+        secureWipe(x, sizeof x);
+        return -1;
+    }
+    // The representative is 6 mod 16; halving it turns a Jacobi symbol of -1 into +1, since 2 is
+    // a non-residue modulo P and a residue modulo Q.
+    if (j < 0) loongshr1(kModulusWords, x);
+    uint32_t rootP[kModulusWords], rootQ[kModulusWords];
+    rootModPrime(key.primeP, x, rootP);
+    rootModPrime(key.primeQ, x, rootQ);
+    loongmulmod(kModulusWords, key.modulus, rootP, key.crtP, rootP);
+    loongmulmod(kModulusWords, key.modulus, rootQ, key.crtQ, rootQ);
+    loongaddmod(kModulusWords, key.modulus, rootP, rootQ, signature);
+    secureWipe(x, sizeof x);
+    secureWipe(rootP, sizeof rootP);
+    secureWipe(rootQ, sizeof rootQ);
+    return 0;
+}
+
+int recoverMessage(const uint32_t modulus[32], const uint32_t signature[32], int& bitLength,
+                   uint8_t message[64]) {
+    uint32_t t[kModulusWords];
+    loongmulmod(kModulusWords, modulus, signature, signature, t);
+    // Only a degenerate modulus leaves t at or above it; it can hold no valid signature.
+    const bool belowModulus = loongcmp(kModulusWords, t, kModulusWords, modulus) < 0;
+    bool lostBit = false;
+    switch (t[0] & 7) {
+    case 6:
+        break;
+    case 7:
+        if (!belowModulus) return kRecoverBadResidue;
+        loongsub(kModulusWords, modulus, t, t);
+        break;
+    case 3:
+        lostBit = (t[kModulusWords - 1] >> 31) != 0;
+        loongshl1(kModulusWords, t);
+        break;
+    case 2:
+        if (!belowModulus) return kRecoverBadResidue;
+        loongsub(kModulusWords, modulus, t, t);
+        lostBit = (t[kModulusWords - 1] >> 31) != 0;
+        loongshl1(kModulusWords, t);
+        break;
+    default:
+        return kRecoverBadResidue;
+    }
+    uint8_t representative[kRepresentativeBytes];
+    unpackWords(t, representative);
+    int bits = 0;
+    uint8_t recovered[kMaxRecoveredBytes] = {};
+    int rc = iso9796Recover(representative, recovered, bits);
+    // A doubled value of 1025 bits is no 1023-bit representative, whatever its low bits say.
+    if (rc == kRecoverOk && lostBit) rc = kRecoverMismatch;
+    if (rc != kRecoverOk) return rc;
+    std::memcpy(message, recovered, static_cast<size_t>((bits + 7) / 8));
+    bitLength = bits;
+    return kRecoverOk;
+}
+
+void textDigest(const char* text, uint8_t digest[16]) {
+    Md5Context context;
+    md5Init(&context);
+    char piece[1000];
+    size_t used = 0;
+    auto put = [&](char c) {
+        piece[used++] = c;
+        if (used == sizeof piece) {
+            md5Update(&context, piece, used);
+            used = 0;
+        }
+    };
+    bool inRun = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p >= 0x21 && *p <= 0x7E) {
+            put(static_cast<char>(*p));
+            inRun = false;
+        } else if (!inRun) {
+            put(' ');
+            inRun = true;
+        }
+    }
+    if (!inRun) put(' ');
+    md5Update(&context, piece, used);
+    md5Final(digest, &context);
+}
+
+int signText(const SignatureKey& key, const char* text, uint32_t a, uint32_t b,
+             uint32_t signature[32]) {
+    uint8_t block[kMessageBlockBytes];
+    textDigest(text, block);
+    putBigEndian(block + 16, static_cast<uint32_t>(key.validFrom));
+    putBigEndian(block + 20, static_cast<uint32_t>(key.validTo));
+    putBigEndian(block + 24, a);
+    putBigEndian(block + 28, b);
+    return signMessage(key, kMessageBlockBytes, block, signature);
+}
+
+int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
+               const char* text, uint32_t& outA, uint32_t& outB, int64_t now) {
+    uint8_t digest[16];
+    textDigest(text, digest);
+    uint8_t block[kMaxRecoveredBytes];
+    int bits = 0;
+    if (recoverMessage(modulus, signature, bits, block) != 0) return -1;
+    if (bits != 8 * kMessageBlockBytes) return -2;
+    if (std::memcmp(block, digest, sizeof digest) != 0) return -3;
+    if (getBigEndian(block + 16) != static_cast<uint32_t>(validity[0]) ||
+        getBigEndian(block + 20) != static_cast<uint32_t>(validity[1]))
+        return -4;
+    outA = getBigEndian(block + 24);
+    outB = getBigEndian(block + 28);
+    if (now < validity[0]) return 2;
+    if (now > validity[1]) return 1;
+    return 0;
+}
+
+int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
+               const char* text, uint32_t& outA, uint32_t& outB) {
+    return verifyText(modulus, validity, signature, text, outA, outB,
+                      static_cast<int64_t>(std::time(nullptr)));
+}

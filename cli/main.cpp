@@ -6,6 +6,7 @@
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
 #include "cli/options.h"
+#include "cli/signing_run.h"
 #include "keystore/signature_id.h"
 
 namespace {
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
     signatureIdOf(key.modulus, validity, id);
     std::printf("Using Signature: %s\n", id);
 
+    SigningRequest request;
+    request.keyPath = keyPath;
+    request.inputPath = options.files[0];
+    request.outputPath = options.files[1];
+    request.textMode = options.textMode;
+    exitCode = runSigning(key, request, settings);
     wipeSignatureKey(key);
-    return kExitSigned;
+    return exitCode;
 }

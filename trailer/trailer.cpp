@@ -29,9 +29,9 @@ bool writeAll(FILE* file, const std::string& text) {
 }
 
 // Rows 1 to 4: the comment start, the file name, attributes and the three times.
-std::string headerRows(const std::string& path, uint32_t attributes,
+std::string headerRows(const std::string& name, uint32_t attributes,
                        const platform::FileTimes& times) {
-    std::string rows = "\r\n<!-- FNAT==* " + fileNameOfPath(path) + "\r\n" + hex8(attributes);
+    std::string rows = "\r\n<!-- FNAT==* " + name + "\r\n" + hex8(attributes);
     for (uint64_t t : {times.creation, times.lastAccess, times.lastWrite}) {
         rows += " " + hex8(static_cast<uint32_t>(t)) + " " + hex8(static_cast<uint32_t>(t >> 32));
     }
@@ -73,7 +73,7 @@ bool writeWords(FILE* file, const uint32_t words[32]) {
 int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
                            const std::string& certificateFile, uint32_t timeStamp,
                            uint32_t serialNumber, uint32_t flags, TrailerVariant variant,
-                           const DigestProgress& progress) {
+                           const DigestProgress& progress, const std::string& recordedName) {
     if (path.empty()) return kTrailerNoFile;
     uint32_t attributes = 0;
     if (!platform::getFileAttributes(path, attributes)) return kTrailerNoFile;
@@ -82,7 +82,8 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
 
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;
-    if (!writeAll(file, headerRows(path, attributes, times))) {
+    if (!writeAll(file, headerRows(recordedName.empty() ? fileNameOfPath(path) : recordedName,
+                                   attributes, times))) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
     }

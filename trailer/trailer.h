@@ -31,8 +31,11 @@ inline constexpr int kTrailerAborted = 600;
 
 // Extends the file at path in place (callers pass working copies). certificateFile is copied into
 // the trailer byte for byte; "" for none. timeStamp and serialNumber go only into the signed block.
-// On a failure the file keeps whatever part of the trailer was already appended.
+// On a failure the file keeps whatever part of the trailer was already appended. The file-name row
+// holds recordedName, or the last component of path when it is empty (for a working copy that
+// stands in for a file of another name).
 int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
                            const std::string& certificateFile, uint32_t timeStamp,
                            uint32_t serialNumber, uint32_t flags, TrailerVariant variant,
-                           const DigestProgress& progress = {});
+                           const DigestProgress& progress = {},
+                           const std::string& recordedName = {});

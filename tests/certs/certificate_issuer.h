@@ -1,0 +1,76 @@
+// Issues certificate blocks the way a digital notary does, for tests and the testkit tool.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "crypto/signature_scheme.h"
+#include "keystore/signature_key.h"
+
+namespace testcerts {
+
+struct CertificateRequest {
+    std::string issuedBy;  // written directly after "Issued by:"
+    std::string issuedTo;  // written directly after "Issued to:"
+    std::string statement; // its lines end as given; a missing final line end is added
+    uint32_t subjectModulus[32] = {};
+    int32_t subjectValidFrom = 0;
+    int32_t subjectValidTo = 0;
+    int32_t certValidFrom = 0;
+    int32_t certValidTo = 0;
+    uint32_t serialNumber = 0;
+    int32_t issueDate = 0;
+    int version = 1;  // 0: first format; 1: "V.1.0"; 2: "V.2.0" (read like 1)
+    std::string title = "Digital Certificate";  // free text after the start line
+};
+
+inline std::string hexWord(uint32_t w) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(w));
+    return text;
+}
+
+// Eight words to a line, separated by blanks, the line ended after the eighth.
+inline std::string wordLines(const uint32_t words[32]) {
+    std::string out;
+    for (int i = 0; i < 32; ++i) out += hexWord(words[i]) + (i % 8 == 7 ? "\r\n" : " ");
+    return out;
+}
+
+// The signed part of the block, start line through the signature marker line.
+inline std::string signedCertificateText(const CertificateRequest& r, const SignatureKey& notary) {
+    std::string t = "-----Quorvane: Digital Certificate-----";
+    if (r.version == 1) t += "V.1.0";
+    if (r.version == 2) t += "V.2.0";
+    t += "\r\n" + r.title + "\r\n\r\n";
+    t += "Issued by:" + r.issuedBy + "\r\n";
+    t += "Issued to:" + r.issuedTo + "\r\n";
+    t += r.statement;
+    if (r.statement.empty() || r.statement.back() != '\n') t += "\r\n";
+    if (r.version != 0) t += "-----End Certificate Text-----\r\n";
+    t += "-----Public Key Notarized-----\r\n" + wordLines(r.subjectModulus);
+    t += hexWord(static_cast<uint32_t>(r.subjectValidFrom)) + " " +
+         hexWord(static_cast<uint32_t>(r.subjectValidTo));
+    if (r.version != 0) {
+        t += " " + hexWord(static_cast<uint32_t>(r.certValidFrom)) + " " +
+             hexWord(static_cast<uint32_t>(r.certValidTo));
+    }
+    t += "\r\n-----Notary Public Key-----\r\n" + wordLines(notary.modulus);
+    t += hexWord(static_cast<uint32_t>(notary.validFrom)) + " " +
+         hexWord(static_cast<uint32_t>(notary.validTo)) + "\r\n";
+    t += "-----Signed Above-----\r\n";
+    return t;
+}
+
+// The whole block with CR LF line ends, or "" when the notary key refuses to sign.
+inline std::string issueCertificate(const CertificateRequest& r, const SignatureKey& notary) {
+    std::string text = signedCertificateText(r, notary);
+    uint32_t signature[32];
+    if (signText(notary, text.c_str(), static_cast<uint32_t>(r.issueDate), r.serialNumber,
+                 signature) != 0) {
+        return "";
+    }
+    return text + wordLines(signature) + "-----End of Digital Certificate-----\r\n";
+}
+
+}  // namespace testcerts

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-enum class RootKey { ClassesRoot, CurrentUser, LocalMachine, Users };
+enum class RootKey { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig, DynData };
 
 // Name of a root key as a registry export writes it ("HKEY_CURRENT_USER").
 const char* rootKeyName(RootKey root);

@@ -8,6 +8,8 @@ const char* rootKeyName(RootKey root) {
         case RootKey::CurrentUser: return "HKEY_CURRENT_USER";
         case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
         case RootKey::Users: return "HKEY_USERS";
+        case RootKey::CurrentConfig: return "HKEY_CURRENT_CONFIG";
+        case RootKey::DynData: return "HKEY_DYN_DATA";
     }
     return "HKEY_CURRENT_USER";
 }

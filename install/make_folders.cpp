@@ -1,0 +1,33 @@
+#include <algorithm>
+#include <cctype>
+
+#include "install/payload_reader.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace install {
+
+int MakeFolders(ui::Ui& ui, const std::string& path, size_t length) {
+    const char separator = platform::pathSeparator();
+    length = std::min(length, path.size());
+    // The root of a drive ("C:\") or of the file system ("/") is never made.
+    size_t start = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                           path[1] == ':' && path[2] == separator ? 3 : 1;
+    for (size_t i = start; i < length; ++i) {
+        if (path[i] != separator) continue;
+        std::string folder = path.substr(0, i);
+        if (platform::folderExists(folder) || platform::createFolder(folder) ||
+            platform::folderExists(folder)) {
+            continue;
+        }
+        ui::Message message;
+        message.text = folder;
+        message.title = "Error Creating Directory";
+        message.icon = ui::Icon::Error;
+        ui.showMessage(message);
+        return kFolderNotMade;
+    }
+    return kExtractOk;
+}
+
+}  // namespace install

@@ -1,0 +1,62 @@
+#include "install/payload_file.h"
+
+namespace install {
+
+namespace {
+
+int seekTo(FILE* f, int64_t offset, int whence) {
+#ifdef _WIN32
+    return _fseeki64(f, offset, whence);
+#else
+    return fseeko(f, static_cast<off_t>(offset), whence);
+#endif
+}
+
+int64_t tell(FILE* f) {
+#ifdef _WIN32
+    return _ftelli64(f);
+#else
+    return static_cast<int64_t>(ftello(f));
+#endif
+}
+
+}  // namespace
+
+PayloadFile::~PayloadFile() { close(); }
+
+bool PayloadFile::open(const std::string& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ != nullptr;
+}
+
+bool PayloadFile::size(uint64_t& bytes) {
+    if (file_ == nullptr || seekTo(file_, 0, SEEK_END) != 0) return false;
+    int64_t end = tell(file_);
+    if (end < 0) return false;
+    bytes = static_cast<uint64_t>(end);
+    return true;
+}
+
+bool PayloadFile::seek(uint64_t position) {
+    return file_ != nullptr && position <= static_cast<uint64_t>(INT64_MAX) &&
+           seekTo(file_, static_cast<int64_t>(position), SEEK_SET) == 0;
+}
+
+size_t PayloadFile::read(void* buffer, size_t n) {
+    if (file_ == nullptr) return 0;
+    return std::fread(buffer, 1, n, file_);
+}
+
+bool PayloadFile::readAt(uint64_t position, void* buffer, size_t n) {
+    return seek(position) && read(buffer, n) == n;
+}
+
+bool PayloadFile::failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+
+void PayloadFile::close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+}  // namespace install

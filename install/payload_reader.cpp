@@ -1,0 +1,235 @@
+// ExtractPayload walks the central directory in order. The end record is searched backwards in the
+// last 32,000 bytes; the directory's real position is the end record's position minus the
+// directory size, and its distance from the recorded offset (the displacement: data in front of
+// the archive) is added to every recorded local-header offset.
+#include "install/payload_reader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace install {
+
+namespace {
+
+constexpr size_t kEndRecordSearch = 32000;
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+
+constexpr uint8_t kEndSignature[] = {0x50, 0x4B, 0x05, 0x06};
+constexpr uint8_t kCentralSignature[] = {0x50, 0x4B, 0x01, 0x02};
+constexpr uint8_t kLocalSignature[] = {0x50, 0x4B, 0x03, 0x04};
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool hasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
+    return std::equal(signature, signature + 4, p);
+}
+
+std::string withSeparator(const std::string& folder) {
+    if (!folder.empty() && folder.back() == platform::pathSeparator()) return folder;
+    return folder + platform::pathSeparator();
+}
+
+struct EndRecord {
+    uint64_t position = 0;
+    uint16_t entries = 0;
+    uint32_t directorySize = 0;
+    uint32_t directoryOffset = 0;
+};
+
+bool findEndRecord(PayloadFile& payload, uint64_t size, EndRecord& end) {
+    size_t tail = static_cast<size_t>(std::min<uint64_t>(kEndRecordSearch, size));
+    if (tail < kEndRecordSize) return false;
+    std::vector<uint8_t> buffer(tail);
+    if (!payload.readAt(size - tail, buffer.data(), tail)) return false;
+    for (size_t i = tail - kEndRecordSize + 1; i-- > 0;) {
+        const uint8_t* p = buffer.data() + i;
+        if (!hasSignature(p, kEndSignature)) continue;
+        end.position = size - tail + i;
+        end.entries = get16(p + 10);
+        end.directorySize = get32(p + 12);
+        end.directoryOffset = get32(p + 16);
+        return true;
+    }
+    return false;
+}
+
+// Reads a name of length bytes, keeping at most kMaxMemberName of them.
+bool readName(PayloadFile& payload, uint16_t length, std::string& name) {
+    name.resize(std::min<size_t>(length, kMaxMemberName));
+    return payload.read(name.data(), name.size()) == name.size();
+}
+
+class WindowShown {
+public:
+    WindowShown(UnzipWindow* window, const std::string& title, const std::string& line)
+        : window_(window) {
+        if (window_) {
+            window_->open(title, line);
+            window_->setRange(0, kProgressRange);
+            window_->setPosition(0);
+        }
+    }
+    ~WindowShown() {
+        if (window_) window_->close();
+    }
+    WindowShown(const WindowShown&) = delete;
+    WindowShown& operator=(const WindowShown&) = delete;
+
+private:
+    UnzipWindow* window_;
+};
+
+int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string& installFolder,
+                   UninstallScript* script, Extraction& extraction, UnzipWindow* window) {
+    int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
+    int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
+    std::string centralName;
+    std::string storedName;
+    for (unsigned entry = 0; entry < end.entries; ++entry) {
+        extraction.ui().dispatchWaitingMessages();
+
+        uint8_t central[kCentralHeaderSize];
+        if (directory < 0 ||
+            !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
+            !hasSignature(central, kCentralSignature) ||
+            !readName(payload, get16(central + 28), centralName)) {
+            return kExtractFailed;
+        }
+        directory += static_cast<int64_t>(kCentralHeaderSize) + get16(central + 28) +
+                     get16(central + 30) + get16(central + 32);
+
+        int64_t local = displacement + get32(central + 42);
+        uint8_t header[kLocalHeaderSize];
+        if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
+            !hasSignature(header, kLocalSignature) ||
+            !readName(payload, get16(header + 26), storedName) ||
+            !payload.seek(static_cast<uint64_t>(local) + kLocalHeaderSize + get16(header + 26) +
+                          get16(header + 28))) {
+            return kExtractFailed;
+        }
+
+        MemberHeader member;
+        member.flags = get16(header + 6);
+        member.method = get16(header + 8);
+        member.modTime = get16(header + 10);
+        member.modDate = get16(header + 12);
+        member.crc32 = get32(header + 14);
+        member.compressedSize = get32(header + 18);
+        member.uncompressedSize = get32(header + 22);
+        if (member.flags & kFlagSizesAfterData) {
+            member.crc32 = get32(central + 16);
+            member.compressedSize = get32(central + 20);
+        }
+
+        // The names decide where files land: one that leaves the install folder is refused.
+        std::string name = memberPath(storedName);
+        if (!staysInInstallFolder(name)) {
+            extraction.showError("The file name\n" + name + "\nleads outside the installation folder.",
+                                 "Invalid File Name!", ui::Icon::Error);
+            return kExtractFailed;
+        }
+        if (MakeFolders(extraction.ui(), name, name.size()) != kExtractOk) return kFolderNotMade;
+        if (!name.empty() && name.back() == platform::pathSeparator()) continue;  // a folder entry
+
+        if (window) window->setText("Extracting: " + name);
+        // Listed before it is written, so that a rollback also removes a half-written member.
+        if (script) script->writeLine("File:" + installFolder + name);
+        int result = ExtractMember(payload, member, name, extraction);
+        if (result != kExtractOk) return result;
+    }
+    return kExtractOk;
+}
+
+}  // namespace
+
+void Extraction::showError(const std::string& text, const std::string& title, ui::Icon icon) {
+    ui::Message message;
+    message.text = text;
+    message.title = title;
+    message.icon = icon;
+    message.buttons = ui::Buttons::Ok;
+    ui_.showMessage(message);
+}
+
+void Extraction::addStoredBytes(uint64_t n) {
+    processed_ += n;
+    updateBar();
+}
+
+void Extraction::addDeflatedBytes(uint64_t n) {
+    constexpr uint64_t kStep = 2000;
+    deflatedRead_ += n;
+    while (deflatedRead_ - deflatedCounted_ >= kStep) {
+        deflatedCounted_ += kStep;
+        processed_ += kStep;
+    }
+    updateBar();
+}
+
+void Extraction::updateBar() {
+    if (window_ == nullptr || payloadSize_ == 0) return;
+    int position = static_cast<int>(
+        std::min<uint64_t>(kProgressRange, kProgressRange * processed_ / payloadSize_));
+    if (position != position_) {
+        position_ = position;
+        window_->setPosition(position);
+    }
+}
+
+std::string memberPath(const std::string& storedName) {
+    std::string name = storedName.substr(0, std::min(storedName.find('\0'), kMaxMemberName));
+    for (char& c : name) {
+        if (c == '/' || c == '\\') c = platform::pathSeparator();
+    }
+    return name;
+}
+
+bool staysInInstallFolder(const std::string& path) {
+    const char separator = platform::pathSeparator();
+    if (!path.empty() && path[0] == separator) return false;
+    if (path.size() >= 2 && path[1] == ':') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find(separator, start), path.size());
+        std::string part = path.substr(start, end - start);
+        // Windows drops trailing dots and blanks, so ". ." and "..." name the parent too.
+        bool onlyDotsAndBlanks = part.find_first_not_of(". ") == std::string::npos;
+        if (onlyDotsAndBlanks && std::count(part.begin(), part.end(), '.') >= 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
+                   const std::string& payloadName, const std::string& installFolder,
+                   UninstallScript* script) {
+    std::string payloadPath = withSeparator(setupFolder) + payloadName;
+    PayloadFile payload;
+    uint64_t size = 0;
+    EndRecord end;
+    if (!payload.open(payloadPath) || !payload.size(size) || !findEndRecord(payload, size, end)) {
+        return kExtractFailed;
+    }
+
+    std::string folder = withSeparator(installFolder);
+    if (MakeFolders(ui, folder, folder.size()) != kExtractOk ||
+        !platform::setCurrentDirectory(folder)) {
+        return kExtractFailed;
+    }
+
+    WindowShown shown(window, "Installing files to: " + folder, "Decompressing: " + payloadPath);
+    Extraction extraction(ui, window, size);
+    return extractEntries(payload, end, folder, script, extraction, window);
+}
+
+}  // namespace install

@@ -1,0 +1,28 @@
+#include "platform/local_time.h"
+
+#include <windows.h>
+
+namespace platform {
+
+bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
+    SYSTEMTIME wall {};
+    wall.wYear = static_cast<WORD>(local.year);
+    wall.wMonth = static_cast<WORD>(local.month);
+    wall.wDay = static_cast<WORD>(local.day);
+    wall.wHour = static_cast<WORD>(local.hour);
+    wall.wMinute = static_cast<WORD>(local.minute);
+    wall.wSecond = static_cast<WORD>(local.second);
+    FILETIME check;
+    // SystemTimeToFileTime rejects impossible fields; the zone conversion does not check them.
+    if (local.year < 1601 || local.month < 1 || !SystemTimeToFileTime(&wall, &check)) return false;
+    SYSTEMTIME utc;
+    FILETIME ft;
+    // Uses the daylight-saving rule of the date itself, not the one in force today.
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) || !SystemTimeToFileTime(&utc, &ft)) {
+        return false;
+    }
+    fileTime = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return true;
+}
+
+}  // namespace platform

@@ -54,11 +54,10 @@ bool ScriptedUi::askPassPhrase(const std::string& prompt, std::string& passPhras
 bool ScriptedUi::answerFileDialog(FileDialogRequest& request, FileDialogResult& result) {
     fileDialogs.push_back(request);
     if (files_.empty()) return false;
-    std::optional<FileDialogResult> answer = std::move(files_.front());
+    bool chosen = files_.front().has_value();
+    if (chosen) result = *files_.front();
     files_.pop_front();
-    if (!answer) return false;
-    result = *answer;
-    return true;
+    return chosen;
 }
 
 bool ScriptedUi::chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {

@@ -1,0 +1,234 @@
+#include "ui/win32/common_dialogs.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <cstring>
+#include <vector>
+
+namespace ui::win32 {
+
+namespace {
+
+UINT boxStyle(const Message& m) {
+    UINT style = MB_TASKMODAL;
+    switch (m.icon) {
+        case Icon::None: break;
+        case Icon::Information: style |= MB_ICONINFORMATION; break;
+        case Icon::Warning: style |= MB_ICONEXCLAMATION; break;
+        case Icon::Error: style |= MB_ICONHAND; break;
+        case Icon::Question: style |= MB_ICONQUESTION; break;
+    }
+    switch (m.buttons) {
+        case Buttons::Ok: style |= MB_OK; break;
+        case Buttons::OkCancel: style |= MB_OKCANCEL; break;
+        case Buttons::YesNo: style |= MB_YESNO; break;
+        case Buttons::YesNoCancel: style |= MB_YESNOCANCEL; break;
+        case Buttons::RetryCancel: style |= MB_RETRYCANCEL; break;
+        case Buttons::AbortRetryIgnore: style |= MB_ABORTRETRYIGNORE; break;
+    }
+    static const UINT kDefaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
+    if (m.defaultButton >= 0 && m.defaultButton < 3) style |= kDefaults[m.defaultButton];
+    return style;
+}
+
+Answer answerOf(int id) {
+    switch (id) {
+        case IDOK: return Answer::Ok;
+        case IDYES: return Answer::Yes;
+        case IDNO: return Answer::No;
+        case IDRETRY: return Answer::Retry;
+        case IDABORT: return Answer::Abort;
+        case IDIGNORE: return Answer::Ignore;
+        default: return Answer::Cancel;
+    }
+}
+
+// The filter list as the dialog wants it: description, zero, pattern, zero, ..., a final zero.
+std::string filterString(const std::vector<FileFilter>& filters) {
+    std::string s;
+    for (const FileFilter& f : filters) {
+        s += f.description;
+        s += '\0';
+        s += f.pattern;
+        s += '\0';
+    }
+    s += '\0';
+    return s;
+}
+
+constexpr int kCheckBoxId = 1200;
+
+// An in-memory child template holding one check box, for OFN_ENABLETEMPLATEHANDLE.
+std::vector<WORD> checkBoxTemplate(const std::string& text) {
+    std::vector<WORD> t;
+    auto dword = [&t](DWORD v) {
+        t.push_back(LOWORD(v));
+        t.push_back(HIWORD(v));
+    };
+    auto align = [&t]() {
+        if (t.size() % 2 != 0) t.push_back(0);
+    };
+    dword(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+    dword(0);
+    t.push_back(1);  // one item
+    t.push_back(0);
+    t.push_back(0);
+    t.push_back(300);
+    t.push_back(18);
+    t.push_back(0);  // no menu
+    t.push_back(0);  // default class
+    t.push_back(0);  // no title
+    align();
+    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
+    dword(0);
+    t.push_back(60);
+    t.push_back(2);
+    t.push_back(220);
+    t.push_back(12);
+    t.push_back(static_cast<WORD>(kCheckBoxId));
+    t.push_back(0xFFFF);
+    t.push_back(0x0080);  // button class
+    for (char c : text) t.push_back(static_cast<unsigned char>(c));
+    t.push_back(0);
+    t.push_back(0);  // no creation data
+    return t;
+}
+
+struct FileHookData {
+    FileDialogRequest* request;
+};
+
+UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
+    (void)w;
+    if (message == WM_INITDIALOG) {
+        auto* ofn = reinterpret_cast<OPENFILENAMEA*>(l);
+        auto* data = reinterpret_cast<FileHookData*>(ofn->lCustData);
+        SetWindowLongPtrA(child, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+        CheckDlgButton(child, kCheckBoxId, data->request->checkBoxState ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    }
+    if (message == WM_NOTIFY) {
+        auto* header = reinterpret_cast<OFNOTIFYA*>(l);
+        if (header->hdr.code == CDN_FILEOK) {
+            auto* data = reinterpret_cast<FileHookData*>(GetWindowLongPtrA(child, DWLP_USER));
+            if (data) data->request->checkBoxState = IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
+        }
+    }
+    return 0;
+}
+
+struct PickerData {
+    const std::function<void()>* onHelp;
+};
+
+UINT helpMessage() {
+    static UINT id = RegisterWindowMessageA(HELPMSGSTRINGA);
+    return id;
+}
+
+UINT_PTR CALLBACK pickerHook(HWND dialog, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_INITDIALOG) {
+        auto* ofn = reinterpret_cast<OPENFILENAMEA*>(l);
+        SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(ofn->lCustData));
+        EnableWindow(GetDlgItem(dialog, edt1), FALSE);
+        SetDlgItemTextA(dialog, stc3, "Files in the Folder:");
+        return TRUE;
+    }
+    if ((message == WM_COMMAND && LOWORD(w) == pshHelp) || message == helpMessage()) {
+        auto* data = reinterpret_cast<PickerData*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        if (data && data->onHelp && *data->onHelp) (*data->onHelp)();
+        return TRUE;
+    }
+    (void)l;
+    return 0;
+}
+
+}  // namespace
+
+Answer showMessageBox(HWND owner, const Message& message, const std::string& fallbackTitle) {
+    const std::string& title = message.title.empty() ? fallbackTitle : message.title;
+    return answerOf(MessageBoxA(owner, message.text.c_str(), title.c_str(), boxStyle(message)));
+}
+
+std::vector<std::string> splitMultipleSelection(const char* buffer, size_t size) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < size && buffer[i] != '\0') {
+        size_t end = i;
+        while (end < size && buffer[end] != '\0') ++end;
+        parts.emplace_back(buffer + i, end - i);
+        i = end + 1;
+    }
+    if (parts.size() <= 1) return parts;  // a single file comes back as its full path
+    std::string folder = parts[0];
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    std::vector<std::string> paths;
+    for (size_t k = 1; k < parts.size(); ++k) paths.push_back(folder + parts[k]);
+    return paths;
+}
+
+bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialogResult& result) {
+    std::string filters = filterString(request.filters);
+    std::vector<char> names(request.allowMultiple ? 65536 : 1024, '\0');
+    std::strncpy(names.data(), request.fileName.c_str(), names.size() - 1);
+    std::vector<WORD> panel;
+    FileHookData data{&request};
+
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = request.filters.empty() ? nullptr : filters.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = names.data();
+    ofn.nMaxFile = static_cast<DWORD>(names.size());
+    ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
+    ofn.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
+    ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : request.defaultExtension.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    if (request.allowMultiple) ofn.Flags |= OFN_ALLOWMULTISELECT;
+    if (request.mustExist) ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+    if (!request.checkBoxText.empty()) {
+        panel = checkBoxTemplate(request.checkBoxText);
+        ofn.hInstance = reinterpret_cast<HINSTANCE>(panel.data());
+        ofn.Flags |= OFN_ENABLETEMPLATEHANDLE | OFN_ENABLEHOOK;
+        ofn.lpfnHook = fileHook;
+        ofn.lCustData = reinterpret_cast<LPARAM>(&data);
+    }
+    BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    if (!ok) return false;
+    result.paths = request.allowMultiple ? splitMultipleSelection(names.data(), names.size())
+                                         : std::vector<std::string>{std::string(names.data())};
+    result.checkBoxState = request.checkBoxState;
+    result.filterIndex = static_cast<int>(ofn.nFilterIndex) - 1;
+    return !result.paths.empty();
+}
+
+std::optional<std::string> pickFolderDialog(HWND owner, const std::string& title,
+                                            const std::string& initialFolder,
+                                            const std::function<void()>& onHelp) {
+    static const char kFilter[] = "All files (*)\0*\0";
+    char name[261] = "All Files";
+    PickerData data{&onHelp};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = OFN_NONETWORKBUTTON | OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_SHOWHELP |
+                OFN_NOVALIDATE;
+    ofn.lpfnHook = pickerHook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&data);
+    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
+    std::string path = name;
+    size_t cut = path.rfind('\\');
+    if (cut != std::string::npos) path.resize(cut + 1);
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path;
+}
+
+}  // namespace ui::win32

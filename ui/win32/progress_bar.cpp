@@ -1,0 +1,22 @@
+#include "ui/win32/progress_bar.h"
+
+#include <commctrl.h>
+
+namespace ui::win32 {
+
+void ProgressBar::setRange(int low, int high) { bar_.send(PBM_SETRANGE32, low, high); }
+
+void ProgressBar::setPosition(int position) { bar_.send(PBM_SETPOS, static_cast<WPARAM>(position)); }
+
+void ProgressBar::setText(const std::string& text) {
+    if (text_.handle() != nullptr) text_.setText(text);
+}
+
+void initCommonControls() {
+    INITCOMMONCONTROLSEX init{};
+    init.dwSize = sizeof init;
+    init.dwICC = ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&init);
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,48 @@
+#include "ui/win32/win32_ui.h"
+
+#include "ui/win32/common_dialogs.h"
+#include "ui/win32/dialog.h"
+#include "ui/win32/message_pump.h"
+
+namespace ui::win32 {
+
+Win32Ui::Win32Ui(std::string programName, std::string helpFile)
+    : programName_(std::move(programName)), helpFile_(std::move(helpFile)) {}
+
+HWND Win32Ui::owner() const { return Dialog::front(); }
+
+Answer Win32Ui::showMessage(const Message& message) {
+    return showMessageBox(owner(), message, programName_);
+}
+
+void Win32Ui::dispatchWaitingMessages() { ui::win32::dispatchWaitingMessages(); }
+
+bool Win32Ui::runDialog(DialogModel& model) {
+    auto it = views_.find(model.dialogKind());
+    if (it == views_.end()) return false;
+    return it->second(model, *this, owner());
+}
+
+std::optional<std::string> Win32Ui::pickFolder(const std::string& title,
+                                               const std::string& initialFolder) {
+    int topic = folderPickerHelpTopic;
+    return pickFolderDialog(owner(), title, initialFolder, [this, topic] { showHelp(topic); });
+}
+
+bool Win32Ui::chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {
+    return runFileDialog(owner(), false, request, result);
+}
+
+bool Win32Ui::chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) {
+    return runFileDialog(owner(), true, request, result);
+}
+
+void Win32Ui::showHelp(int topic) {
+    if (topic == 0) {
+        WinHelpA(owner(), helpFile_.c_str(), HELP_CONTENTS, 0);
+    } else {
+        WinHelpA(owner(), helpFile_.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(topic));
+    }
+}
+
+}  // namespace ui::win32

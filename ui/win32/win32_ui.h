@@ -1,0 +1,44 @@
+// The Ui of the Windows programs: real message boxes and common dialogs, owned by the dialog in
+// front, and the views of dialog models looked up by their kind.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ui/ui.h"
+
+namespace ui::win32 {
+
+class Win32Ui : public Ui {
+public:
+    // programName titles message boxes that have no title; helpFile is opened by showHelp.
+    Win32Ui(std::string programName, std::string helpFile);
+
+    // A view shows a model of one kind modally and returns true for OK.
+    using View = std::function<bool(DialogModel& model, Win32Ui& ui, HWND owner)>;
+    void registerView(const std::string& kind, View view) { views_[kind] = std::move(view); }
+
+    Answer showMessage(const Message& message) override;
+    void dispatchWaitingMessages() override;
+    bool runDialog(DialogModel& model) override;
+    std::optional<std::string> pickFolder(const std::string& title,
+                                          const std::string& initialFolder) override;
+    bool chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) override;
+    bool chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) override;
+    void showHelp(int topic) override;
+
+    // The help topic the folder picker opens.
+    int folderPickerHelpTopic = 0;
+
+    HWND owner() const;
+
+private:
+    std::string programName_;
+    std::string helpFile_;
+    std::map<std::string, View> views_;
+};
+
+}  // namespace ui::win32

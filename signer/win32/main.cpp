@@ -1,0 +1,28 @@
+// vanemark: the windowed signer. Loads the settings, alternates the two main windows, and writes
+// every setting back when the steps window closes with Exit.
+#include <windows.h>
+
+#include "platform/socket.h"
+#include "signer/app_settings.h"
+#include "signer/help_topics.h"
+#include "signer/steps_window.h"
+#include "signer/win32/views.h"
+#include "ui/win32/message_pump.h"
+#include "ui/win32/progress_bar.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    ui::win32::initCommonControls();
+    // The HTTP client needs the socket library; a failure shows when it connects.
+    platform::startSockets();
+    platform::setSocketWaitHook([] { ui::win32::dispatchWaitingMessages(); });
+
+    AppSettings& settings = appSettings();
+    loadSettings(settings, currentStartupFacts());
+
+    SignerUi ui("vanemark", settings.homeFolder + kHelpFileName);
+    registerSignerViews(ui);
+    runWindowLoop(ui, settings);
+
+    saveSettings(settings);
+    return 0;
+}

@@ -19,4 +19,7 @@ struct LocalTime {
 // that does not exist (month 0, February 30th, second 60) or cannot be converted.
 bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime);
 
+// True for a date from 1601 on and a time of day that exist on the calendar.
+bool isValidLocalTime(const LocalTime& local);
+
 }  // namespace platform

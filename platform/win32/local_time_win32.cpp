@@ -12,9 +12,8 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
     wall.wHour = static_cast<WORD>(local.hour);
     wall.wMinute = static_cast<WORD>(local.minute);
     wall.wSecond = static_cast<WORD>(local.second);
-    FILETIME check;
-    // SystemTimeToFileTime rejects impossible fields; the zone conversion does not check them.
-    if (local.year < 1601 || local.month < 1 || !SystemTimeToFileTime(&wall, &check)) return false;
+    // Not every SystemTimeToFileTime checks the day against the month's length.
+    if (!isValidLocalTime(local)) return false;
     SYSTEMTIME utc;
     FILETIME ft;
     // Uses the daylight-saving rule of the date itself, not the one in force today.

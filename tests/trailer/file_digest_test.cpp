@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto/md5.h"
+#include "tests/support/scratch.h"
+#include "tests/trailer/trailer_reader.h"
+#include "trailer/file_digest.h"
+
+namespace {
+
+std::string digestOf(const std::string& content, bool textMode, int64_t* read = nullptr) {
+    std::string path = scratchFolder() + "f.bin";
+    writeFileText(path, content);
+    uint8_t digest[16];
+    int64_t n = fileDigest(path, digest, textMode);
+    if (read) *read = n;
+    return std::string(reinterpret_cast<char*>(digest), 16);
+}
+
+std::string md5Of(const std::string& bytes) {
+    uint8_t digest[16];
+    md5Digest(bytes.data(), bytes.size(), digest);
+    return std::string(reinterpret_cast<char*>(digest), 16);
+}
+
+std::string pattern(size_t size) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 13) & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+TEST(FileDigest, BinaryAtPieceBoundaries) {
+    for (size_t size : {0, 1, 1999, 2000, 2001, 4000, 65536, 65537, 100000}) {
+        std::string content = pattern(size);
+        int64_t read = 0;
+        EXPECT_EQ(digestOf(content, false, &read), md5Of(content)) << size;
+        EXPECT_EQ(read, static_cast<int64_t>(size));
+    }
+}
+
+TEST(FileDigest, TextModeFoldsWhiteSpace) {
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"a  b\r\nc\r\n", "a b\nc", true},
+        {"a\tb", "a \t b ", true},
+        {"caf\xE9 x", "caf x", true},  // bytes above 0x7E fold like blanks
+        {"", "   ", true},              // both a single blank
+        {"ab", "a b", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(digestOf(c.a, true) == digestOf(c.b, true), c.same) << c.a;
+    }
+    EXPECT_EQ(digestOf("a  b\r\n", true), md5Of("a b "));
+    // Folding across the reader's internal buffer and the 2000-byte pieces.
+    std::string big = pattern(200000);
+    uint8_t expected[16];
+    testtrailer::textModeDigest(big, expected);
+    EXPECT_EQ(digestOf(big, true), std::string(reinterpret_cast<char*>(expected), 16));
+}
+
+TEST(FileDigest, ProgressAndAbort) {
+    std::string path = scratchFolder() + "f.bin";
+    writeFileText(path, std::string(5000, 'a'));
+    uint8_t digest[16];
+    for (bool textMode : {false, true}) {
+        std::vector<int64_t> done;
+        signAbortRequested = 1;  // left over from an earlier digest: cleared at the start
+        int64_t n = fileDigest(path, digest, textMode, [&](int64_t d, int64_t total) {
+            EXPECT_EQ(total, 5000);
+            done.push_back(d);
+        });
+        EXPECT_EQ(n, 5000);
+        // Text mode reports each time 2000 folded bytes are ready.
+        const std::vector<int64_t> expected =
+            textMode ? std::vector<int64_t>{2000, 4000} : std::vector<int64_t>{2000, 4000, 5000};
+        EXPECT_EQ(done, expected);
+        n = fileDigest(path, digest, textMode, [](int64_t, int64_t) { signAbortRequested = 1; });
+        EXPECT_EQ(n, kDigestAborted);
+        signAbortRequested = 0;
+    }
+    EXPECT_EQ(fileDigest(scratchFolder() + "missing", digest, false), kDigestCannotOpen);
+}

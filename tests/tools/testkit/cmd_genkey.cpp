@@ -19,10 +19,14 @@ void parseEntropy(const std::string& text, SignatureKey& key) {
     std::vector<uint8_t> bytes;
     if (text.size() != 8 * kEntropyWords || !testkit::parseHex(text, bytes))
         testkit::fail("--entropy needs 256 hexadecimal digits");
-    for (int w = 0; w < kEntropyWords; ++w) {
+    auto word = [&](int w) {
         uint32_t v = 0;
         for (int j = 0; j < 4; ++j) v = v << 8 | bytes[4 * w + j];
-        (w < kPrimeWords ? key.primeP[w] : key.primeQ[w - kPrimeWords]) = v;
+        return v;
+    };
+    for (int w = 0; w < kPrimeWords; ++w) {
+        key.primeP[w] = word(w);
+        key.primeQ[w] = word(kPrimeWords + w);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "signer/signing_window.h"
 #include "signer/steps_window.h"
 #include "signer/viewers.h"
+#include "tests/certs/certificate_issuer.h"
+#include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
 #include "ui/scripted_ui.h"
@@ -368,6 +370,63 @@ TEST(CertificateViewerTest, PagingFocusAndFields) {
     v.previous();
     EXPECT_EQ(v.heading, "Notary Certificate #2");
     EXPECT_EQ(v.issuedBy, "Notary 2");
+}
+
+}  // namespace
+
+namespace {
+
+// A certificate list for the key file of seed, issued by a real notary key.
+std::string certificateList(uint32_t seed, int count, bool breakSecond) {
+    SignatureKey subject = testKeyRecord(seed, 946684800, 1893456000);
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        testcerts::CertificateRequest r;
+        r.issuedBy = "Test Notary " + std::to_string(i + 1);
+        r.issuedTo = "Ann";
+        r.statement = "Serial <SERIALNUM>, issued <ISSUEDATE>.";
+        std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
+        r.subjectValidFrom = r.certValidFrom = subject.validFrom;
+        r.subjectValidTo = r.certValidTo = subject.validTo;
+        r.serialNumber = 500u + static_cast<uint32_t>(i);
+        r.issueDate = 1000000000;
+        std::string block = testcerts::issueCertificate(r, testcerts::testKey(i));
+        if (breakSecond && i == 1) block[block.find("Issued to:Ann") + 10] = 'B';
+        list += block;
+    }
+    return list;
+}
+
+TEST_F(SigningWindowTest, NotarizedByAListOfCertificates) {
+    std::string id = writeTestKey(s.SigFolder, 8);
+    s.DefZIPKeyFile = s.SigFolder + id + ".key";
+    ASSERT_TRUE(writeFileText(s.SigFolder + id + ".cel", certificateList(8, 2, false)));
+    {
+        SigningWindow w(ui, s);
+        w.open();
+        EXPECT_TRUE(w.signatureNotarized);
+        ASSERT_EQ(w.certificates.size(), 2u);
+        EXPECT_EQ(w.certificates[1].issuedBy, "Test Notary 2");
+        EXPECT_NE(w.signatureText.find("The signature is notarized by 2 digital certificates.\n"
+                                       "Click \"View Notary Certificate\" button for details."),
+                  std::string::npos);
+        EXPECT_TRUE(w.enabled(C::ViewCertificates));
+        EXPECT_FALSE(w.enabled(C::Unnotarized));
+        ui.onDialog([](ui::DialogModel& m) {
+            auto& v = dynamic_cast<CertificateViewer&>(m);
+            EXPECT_EQ(v.statement, "Serial 500, issued Sep 09, 2001 01:46:40 GMT.\r\n");
+            return true;
+        });
+        w.viewCertificates();
+        EXPECT_EQ(ui.dialogKinds.back(), "CertificateViewer");
+    }
+    ASSERT_TRUE(writeFileText(s.SigFolder + id + ".cel", certificateList(8, 2, true)));
+    SigningWindow w(ui, s);
+    w.open();
+    EXPECT_FALSE(w.signatureNotarized);
+    EXPECT_NE(w.signatureText.find("Error reading notary certificate."), std::string::npos);
+    EXPECT_FALSE(w.enabled(C::ViewCertificates));
+    EXPECT_TRUE(w.enabled(C::Unnotarized));
 }
 
 }  // namespace

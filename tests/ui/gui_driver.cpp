@@ -1,0 +1,558 @@
+// Drives vanemark.exe through window messages from a separate process: finds its windows by title,
+// reads and sets control texts, presses buttons, answers message boxes, and saves a picture of every
+// window it meets. Usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "keystore/settings_location.h"
+#include "platform/settings.h"
+#include "signer/win32/resource.h"
+#include "tests/certs/certificate_issuer.h"
+#include "tests/certs/test_keys.h"
+#include "tests/signer/fixtures.h"
+
+namespace {
+
+const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
+const char* const kSigningTitle = "Quorvane File Signer - Version 1.2";
+const int kMessageText = 65535;  // the text of a message box
+const WPARAM kAboutCommand = 16;  // the About item of the signing window's system menu
+
+FILE* g_result = nullptr;
+int g_failures = 0;
+std::string g_shots;
+int g_shotNumber = 0;
+PROCESS_INFORMATION g_process{};
+
+void note(const std::string& line) {
+    std::fprintf(g_result, "%s\n", line.c_str());
+    std::fflush(g_result);
+}
+
+bool check(bool ok, const std::string& what) {
+    note(std::string(ok ? "ok   " : "FAIL ") + what);
+    if (!ok) ++g_failures;
+    return ok;
+}
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
+bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
+    return check(got == want, what + ": [" + shown(got) + "]" + (got == want ? "" : " wanted [" + shown(want) + "]"));
+}
+
+bool checkStarts(const std::string& got, const std::string& prefix, const std::string& what) {
+    return check(got.rfind(prefix, 0) == 0, what + ": [" + shown(got.substr(0, 120)) + "]");
+}
+
+bool checkContains(const std::string& got, const std::string& part, const std::string& what) {
+    return check(got.find(part) != std::string::npos, what + ": [" + shown(got.substr(0, 200)) + "]");
+}
+
+HWND findDialog(const std::string& title) {
+    HWND w = FindWindowA("#32770", title.c_str());
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+}
+
+void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
+
+HWND waitDialog(const std::string& title, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (HWND w = findDialog(title)) {
+            pause(300);  // let it finish painting
+            return w;
+        }
+        Sleep(100);
+    }
+    check(false, "window appears: " + title);
+    return nullptr;
+}
+
+bool waitGone(HWND w, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (!IsWindow(w) || !IsWindowVisible(w)) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+std::string windowText(HWND w) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::vector<char> buffer(length + 2, '\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    return std::string(buffer.data());
+}
+
+std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
+
+void setItemText(HWND dialog, int id, const std::string& text) {
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+// Posted, so that a modal window the button opens does not block the driver.
+void press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    pause();
+}
+
+HWND focusOf(HWND dialog) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+bool isDefault(HWND dialog, int id) {
+    return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+void writeBitmap(const std::string& path, HBITMAP bitmap, int width, int height, HDC dc) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    int stride = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(&file, sizeof file, 1, f);
+    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+    std::fwrite(pixels.data(), 1, pixels.size(), f);
+    std::fclose(f);
+}
+
+// A picture of the window as the screen shows it.
+void screenshot(HWND w, const std::string& name) {
+    if (!w) return;
+    SetForegroundWindow(w);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    pause(400);
+    RECT r;
+    GetWindowRect(w, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
+    std::string path = g_shots + "\\" + number + name + ".bmp";
+    writeBitmap(path, bitmap, width, height, memory);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    note("shot " + path);
+}
+
+// Waits for a message box, checks its text, saves its picture and presses a button.
+void answerBox(const std::string& title, const std::string& text, int button, const std::string& shot) {
+    HWND box = waitDialog(title);
+    if (!box) return;
+    checkEqual(itemText(box, kMessageText), text, "message \"" + title + "\"");
+    screenshot(box, shot);
+    press(box, button);
+    waitGone(box);
+}
+
+bool startProgram(const std::string& exe) {
+    std::string folder = exe.substr(0, exe.rfind('\\') + 1);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::string command = "\"" + exe + "\"";
+    return check(CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                folder.c_str(), &si, &g_process) != FALSE,
+                 "vanemark starts");
+}
+
+bool waitProgramEnd() {
+    bool ended = WaitForSingleObject(g_process.hProcess, 15000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(g_process.hProcess, 1);
+    return check(ended, "vanemark ends after Exit");
+}
+
+bool folderExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string userName() {
+    char name[500];
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? std::string(name) : std::string();
+}
+
+std::vector<uint8_t> readFileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+void writeFileText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+platform::SettingsKey settingsKey() {
+    return platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
+}
+
+std::string setting(const char* name) {
+    std::string value;
+    settingsKey().readText(name, value);
+    return value;
+}
+
+// ------------------------------------------------------------------ first start
+
+void firstStart(const std::string& exe) {
+    clearSignerSettings();
+    std::string home = exe.substr(0, exe.rfind('\\') + 1);
+    std::string user = home + userName() + "\\";
+    if (!startProgram(exe)) return;
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    check(folderExists(user), "user folder " + user);
+    check(folderExists(user + "temp"), "work folder");
+    check(folderExists(home.substr(0, 2) + "\\QVNtest"), "test folder");
+    check(folderExists(user + "sig\\revoked"), "signature and revoked folders");
+    checkEqual(itemText(steps, IDC_STEP3), "Create\n  ZIP\n Files", "Step 3 label");
+    check(!enabled(steps, IDC_SUBMIT) && !enabled(steps, IDC_ADDNOTARY), "Step 2 and notarization disabled");
+    check(enabled(steps, IDC_GENERATE) && isDefault(steps, IDC_GENERATE), "Generate is the default");
+    checkStarts(itemText(steps, IDC_INSTRUCTIONS), "Since you do not have a digital signature", "instructions");
+    screenshot(steps, "steps-no-signature");
+
+    press(steps, IDC_ABOUT);
+    if (HWND about = waitDialog("About vanemark")) {
+        screenshot(about, "about");
+        press(about, IDOK);
+        waitGone(about);
+    }
+
+    press(steps, IDC_SIGFOLDER);
+    if (HWND folder = waitDialog("Signature Folder")) {
+        checkEqual(itemText(folder, IDC_FOLDER_EDIT), user + "sig\\", "folder box");
+        screenshot(folder, "signature-folder");
+        setItemText(folder, IDC_FOLDER_EDIT, "sig");
+        press(folder, IDOK);
+        answerBox("Error in Signature Folder Specification", "Full path is required for signature folder!",
+                  IDOK, "folder-error");
+        press(folder, IDC_FOLDER_BROWSE);
+        if (HWND picker = waitDialog("Selete Signature Folder")) {
+            checkEqual(itemText(picker, 1090), "Files in the Folder:", "picker label");
+            check(!enabled(picker, 1152), "picker name box disabled");
+            screenshot(picker, "folder-picker");
+            press(picker, IDCANCEL);
+            waitGone(picker);
+        }
+        press(folder, IDCANCEL);
+        waitGone(folder);
+    }
+
+    press(steps, IDC_STEP3);
+    if (HWND signing = waitDialog(kSigningTitle)) {
+        checkStarts(itemText(signing, IDC_SIGNATURE_TEXT), "ERROR! - Cannot open signature file:\n" + user + "sig\\.key",
+                    "signature text without key");
+        check(!enabled(signing, IDC_SIGNED_ZIP) && !enabled(signing, IDC_SIGN_OTHER) &&
+                  !enabled(signing, IDC_VIEW_CERTS) && !enabled(signing, IDC_UNNOTARIZED),
+              "signing controls disabled");
+        check(enabled(signing, IDC_ORDINARY_ZIP) && isDefault(signing, IDC_ORDINARY_ZIP), "ordinary ZIP is the default");
+        checkEqual(itemText(signing, IDC_SERIAL_TEXT), "1", "serial number");
+        screenshot(signing, "signing-no-key");
+        press(signing, IDC_SIGNING_EXIT);
+        waitGone(signing);
+    }
+    steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    press(steps, IDC_STEPS_EXIT);
+    if (!waitProgramEnd()) return;
+
+    static const char* const kValues[] = {
+        "UserProfDir", "TestDir", "SigFolder", "DefSZIPDir", "DefZIPDir", "DefSignDir", "DefSignOutDir",
+        "DefAddNotaryDir", "UnnotaName", "UnnotaXinfo", "DefZIPKeyFile", "SerialNumber", "RecurseSubdir",
+        "DefZIPCurDir", "TextModeExts", "DefCemail", "DefYourname", "DefEmail", "DefAddress", "DefFax",
+        "DefPhone", "DefUrllist", "DefWebpage", "DefCaddress", "DefCfax", "DefCname", "DefCphone"};
+    platform::SettingsKey key = settingsKey();
+    int present = 0;
+    for (const char* name : kValues) {
+        std::string text;
+        int32_t number = 0;
+        if (key.readText(name, text) || key.readNumber(name, number)) ++present;
+        else check(false, std::string("registry value ") + name);
+    }
+    check(present == 27, "all 27 values written: " + std::to_string(present));
+    checkEqual(setting("UserProfDir"), user, "UserProfDir");
+    std::vector<uint8_t> filter = readFileBytes(user + "CustFltr.fil");
+    check(filter.size() == 500 && std::memcmp(filter.data(), "All Files (*)\0*\0", 16) == 0,
+          "CustFltr.fil is the 500-byte default");
+}
+
+// ------------------------------------------------------------------ signatures
+
+std::string certificates(uint32_t seed, int count, bool breakSecond) {
+    SignatureKey subject = testKeyRecord(seed, 946684800, 1893456000);
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        testcerts::CertificateRequest r;
+        r.issuedBy = "Brantoval Test Notary";
+        r.issuedTo = "Ann Example";
+        r.statement = "This certifies the signature of Ann Example.\r\nCertificate <SERIALNUM> issued <ISSUEDATE>.";
+        std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
+        r.subjectValidFrom = r.certValidFrom = subject.validFrom;
+        r.subjectValidTo = r.certValidTo = subject.validTo;
+        r.serialNumber = 700u + static_cast<uint32_t>(i);
+        r.issueDate = 1000000000 + i * 86400;
+        std::string block = testcerts::issueCertificate(r, testcerts::testKey(0));
+        if (breakSecond && i == 1) block[block.find("Issued to:") + 10] = 'B';
+        list += block;
+    }
+    return list;
+}
+
+void selectEntry(HWND select, const std::string& id) {
+    HWND list = GetDlgItem(select, IDC_SELECT_LIST);
+    int index = static_cast<int>(SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(id.c_str())));
+    check(index >= 0, "entry listed: " + id);
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    PostMessageA(select, WM_COMMAND, MAKEWPARAM(IDC_SELECT_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    pause(300);
+}
+
+// Picks a signature with Use Another Signature; returns the signing window's new signature text.
+std::string useSignature(HWND signing, const std::string& id, const std::string& shot = "") {
+    press(signing, IDC_USE_ANOTHER);
+    HWND select = waitDialog("Select Digital Signature");
+    if (!select) return {};
+    selectEntry(select, id);
+    checkStarts(itemText(select, IDC_SELECT_TEXT), "ID = " + id + "\nValid From: ", "selection text");
+    if (!shot.empty()) screenshot(select, shot);
+    press(select, IDOK);
+    waitGone(select);
+    return itemText(signing, IDC_SIGNATURE_TEXT);
+}
+
+void viewerChecks(HWND signing, const std::string& id, int count) {
+    press(signing, IDC_VIEW_CERTS);
+    std::string title = "Notary Certificate #1 for Signature: ID = " + id;
+    HWND viewer = waitDialog(title);
+    if (!viewer) return;
+    std::string n = std::to_string(count);
+    checkEqual(itemText(viewer, IDC_CERT_HEADING), "Notary Certificate #1", "viewer heading");
+    check(!enabled(viewer, IDC_CERT_PREVIOUS), "Previous disabled at #1");
+    check(enabled(viewer, IDC_CERT_NEXT) == (count > 1), "Next enabled only with more certificates");
+    int focusId = count > 1 ? IDC_CERT_NEXT : IDC_CERT_EXIT;
+    check(focusOf(viewer) == GetDlgItem(viewer, focusId), "focus on " + std::string(count > 1 ? "Next" : "Exit"));
+    checkEqual(itemText(viewer, IDC_CERT_ISSUER), "Brantoval Test Notary", "issued by");
+    checkEqual(itemText(viewer, IDC_CERT_SERIAL), "700", "serial");
+    checkEqual(itemText(viewer, IDC_CERT_DATE), "Sep 09, 2001 01:46:40 GMT", "date");
+    checkEqual(itemText(viewer, IDC_CERT_VALIDITY), "Jan 01, 2000 00:00:00 -- Jan 01, 2030 00:00:00 GMT", "validity");
+    checkContains(itemText(viewer, IDC_CERT_STATEMENT), "Certificate 700 issued Sep 09, 2001 01:46:40 GMT.", "statement tags expanded");
+    screenshot(viewer, "viewer-1-of-" + n);
+    if (count == 3) {
+        press(viewer, IDC_CERT_NEXT);
+        press(viewer, IDC_CERT_NEXT);
+        checkEqual(windowText(viewer), "Notary Certificate #3 for Signature: ID = " + id, "viewer title at #3");
+        check(!enabled(viewer, IDC_CERT_NEXT) && enabled(viewer, IDC_CERT_PREVIOUS), "paging buttons at #3");
+        check(focusOf(viewer) == GetDlgItem(viewer, IDC_CERT_EXIT), "focus on Exit at #3");
+        checkEqual(itemText(viewer, IDC_CERT_SERIAL), "702", "serial at #3");
+        screenshot(viewer, "viewer-3-of-3");
+        press(viewer, IDC_CERT_PREVIOUS);
+        checkEqual(itemText(viewer, IDC_CERT_HEADING), "Notary Certificate #2", "Previous returns to #2");
+    }
+    press(viewer, IDC_CERT_EXIT);
+    waitGone(viewer);
+}
+
+void signatures(const std::string& exe) {
+    clearSignerSettings();
+    std::string base = exe.substr(0, exe.rfind('\\') + 1);
+    std::string user = base + "user\\";
+    std::string sig = user + "sig\\";
+    CreateDirectoryA(user.c_str(), nullptr);
+    CreateDirectoryA(sig.c_str(), nullptr);
+    std::string plain = writeTestKey(sig, 21);
+    std::string three = writeTestKey(sig, 22);
+    std::string broken = writeTestKey(sig, 23);
+    std::string one = writeTestKey(sig, 24);
+    writeFileText(sig + three + ".cel", certificates(22, 3, false));
+    writeFileText(sig + broken + ".cel", certificates(23, 2, true));
+    writeFileText(sig + one + ".cel", certificates(24, 1, false));
+    writeFileText(sig + "DAMAGED.key", "0123456789");
+    {
+        platform::SettingsKey key = settingsKey();
+        key.writeText("UserProfDir", user);
+        key.writeText("SigFolder", sig);
+        key.writeText("DefZIPKeyFile", "C:\\elsewhere\\" + three + ".key");  // re-based on opening
+        key.writeText("DefYourname", "Ann Example");
+        key.writeText("DefPhone", "555 0100");
+        key.writeText("DefFax", "555 0101");
+        key.writeText("DefAddress", "   ");
+        key.writeNumber("SerialNumber", 41);
+    }
+    if (!startProgram(exe)) return;
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    checkEqual(itemText(steps, IDC_STEP3), "Create\nSigned\n Files", "Step 3 label");
+    check(enabled(steps, IDC_SUBMIT) && enabled(steps, IDC_ADDNOTARY), "Step 2 and notarization enabled");
+    check(isDefault(steps, IDC_STEP3), "Step 3 is the default");
+    checkStarts(itemText(steps, IDC_INSTRUCTIONS), "Now you have a digital signature", "instructions");
+    screenshot(steps, "steps-with-signature");
+
+    press(steps, IDC_STEP3);
+    HWND signing = waitDialog(kSigningTitle);
+    if (!signing) return;
+    std::string text = itemText(signing, IDC_SIGNATURE_TEXT);
+    checkEqual(text, "ID = " + three + "\nValid: Jan 01, 2000 00:00:00 - Jan 01, 2030 00:00:00 GMT\n" +
+                         "The signature is notarized by 3 digital certificates.\nClick \"View Notary Certificate\" button for details.",
+               "notarized signature text");
+    check(enabled(signing, IDC_VIEW_CERTS) && !enabled(signing, IDC_UNNOTARIZED), "viewer enabled, unnotarized disabled");
+    check(enabled(signing, IDC_SIGNED_ZIP) && isDefault(signing, IDC_SIGNED_ZIP), "signed ZIP is the default");
+    checkEqual(itemText(signing, IDC_SERIAL_TEXT), "41", "serial number");
+    screenshot(signing, "signing-notarized-3");
+    viewerChecks(signing, three, 3);
+
+    // The selection dialog: preselected by the current path; a damaged entry is reported and kept.
+    press(signing, IDC_USE_ANOTHER);
+    if (HWND select = waitDialog("Select Digital Signature")) {
+        checkEqual(itemText(select, IDC_SELECT_LIST), three, "preselected by the current path");
+        screenshot(select, "select-signature");
+        HWND list = GetDlgItem(select, IDC_SELECT_LIST);
+        int index = static_cast<int>(SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>("DAMAGED")));
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(IDC_SELECT_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        answerBox("Signature Data Corrupted", "Data is corrupted for signature:\nDAMAGED\nDo you want to remove this signature?",
+                  IDNO, "signature-corrupted");
+        checkEqual(itemText(select, IDC_SELECT_TEXT), "DAMAGED\nThe signature file is corrupted.\nDo not use this signature.\n",
+                   "damaged entry text");
+        press(select, IDOK);  // keeps the last valid choice
+        waitGone(select);
+    }
+    checkStarts(itemText(signing, IDC_SIGNATURE_TEXT), "ID = " + three, "OK after a damaged entry keeps the signature");
+    check(GetFileAttributesA((sig + "DAMAGED.key").c_str()) != INVALID_FILE_ATTRIBUTES, "nothing removed without Yes");
+
+    text = useSignature(signing, broken);
+    checkContains(text, "Error reading notary certificate. The signature can only be used as \"Not Notarized\".\n",
+                  "second certificate does not verify");
+    check(!enabled(signing, IDC_VIEW_CERTS) && enabled(signing, IDC_UNNOTARIZED) && enabled(signing, IDC_SIGNED_ZIP),
+          "broken list: usable, not notarized");
+    screenshot(signing, "signing-broken-list");
+
+    text = useSignature(signing, one);
+    checkContains(text, "notarized by 1 digital certificates.", "one certificate");
+    viewerChecks(signing, one, 1);
+
+    text = useSignature(signing, plain, "select-plain");
+    checkContains(text, "Signature is NOT notarized. You may click \"Unnotarized Information\" button", "unnotarized text");
+    check(!enabled(signing, IDC_VIEW_CERTS) && enabled(signing, IDC_UNNOTARIZED), "unnotarized controls");
+    screenshot(signing, "signing-unnotarized");
+
+    press(signing, IDC_UNNOTARIZED);
+    if (HWND info = waitDialog("Information to be attached to your signature.")) {
+        checkEqual(itemText(info, IDC_UNNOTA_NAME), "Ann Example", "unnotarized name");
+        checkEqual(itemText(info, IDC_UNNOTA_INFO), "Phone: 555 0100  Fax: 555 0101\r\n", "unnotarized information");
+        screenshot(info, "unnotarized-information");
+        press(info, IDOK);
+        waitGone(info);
+    }
+
+    press(signing, IDC_SET_SERIAL);
+    if (HWND serial = waitDialog("Enter New Seiral Number")) {
+        checkEqual(itemText(serial, IDC_SERIAL_EDIT), "41", "serial box");
+        screenshot(serial, "serial-number");
+        setItemText(serial, IDC_SERIAL_EDIT, "0");
+        press(serial, IDOK);
+        answerBox("vanemark", "Please enter an integer between 1 and 2147483647.", IDOK, "serial-out-of-range");
+        setItemText(serial, IDC_SERIAL_EDIT, "2147483648");
+        press(serial, IDOK);
+        answerBox("vanemark", "Please enter an integer between 1 and 2147483647.", IDOK, "serial-too-large");
+        setItemText(serial, IDC_SERIAL_EDIT, "");
+        press(serial, IDOK);
+        answerBox("vanemark", "Please enter an integer.", IDOK, "serial-blank");
+        setItemText(serial, IDC_SERIAL_EDIT, "2147483647");
+        press(serial, IDOK);
+        check(waitGone(serial), "serial dialog closes on a valid number");
+    }
+    checkEqual(itemText(signing, IDC_SERIAL_TEXT), "2147483647", "new serial shown");
+
+    press(signing, IDC_CHANGE);
+    if (HWND picker = waitDialog("Select Default Folder for Files to be Compressed")) {
+        screenshot(picker, "default-folder-picker");
+        press(picker, IDCANCEL);
+        waitGone(picker);
+    }
+
+    PostMessageA(signing, WM_SYSCOMMAND, kAboutCommand, 0);
+    if (HWND about = waitDialog("About vanemark")) {
+        press(about, IDOK);
+        waitGone(about);
+    }
+
+    press(signing, IDC_SIGNING_EXIT);
+    waitGone(signing);
+    steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    press(steps, IDC_STEPS_EXIT);
+    if (!waitProgramEnd()) return;
+    checkEqual(setting("DefZIPKeyFile"), sig + plain + ".key", "current signature saved");
+    int32_t serial = 0;
+    settingsKey().readNumber("SerialNumber", serial);
+    check(serial == 2147483647, "serial number saved");
+    checkEqual(setting("UnnotaXinfo"), "Phone: 555 0100  Fax: 555 0101\r\n", "signer information saved");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE\n");
+        return 2;
+    }
+    std::string scenario = argv[1];
+    g_shots = argv[3];
+    g_result = std::fopen(argv[4], "w");
+    if (!g_result) return 2;
+    CreateDirectoryA(g_shots.c_str(), nullptr);
+    if (scenario == "first-start") firstStart(argv[2]);
+    else if (scenario == "signatures") signatures(argv[2]);
+    else check(false, "known scenario " + scenario);
+    if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(g_process.hProcess, 1);
+    }
+    note(g_failures == 0 ? "RESULT PASS" : "RESULT FAIL " + std::to_string(g_failures));
+    std::fclose(g_result);
+    return g_failures == 0 ? 0 : 1;
+}

@@ -14,8 +14,8 @@ namespace platform {
 // return the first call's outcome. A failure shows up as a socket that cannot be created.
 bool startSockets();
 
-// The hook that dispatches the calling thread's waiting window messages. The windowed signer sets it
-// at start-up; without one (console, tests) waiting does nothing else.
+// The hook that dispatches the calling thread's waiting window messages. The windowed signer sets
+// it at start-up; without one (console, tests) waiting does nothing else.
 void setSocketWaitHook(std::function<void()> hook);
 
 // Waits, dispatching window messages through the hook while it does.
@@ -38,11 +38,11 @@ public:
     // Resolves the host name (or dotted address) and connects. Only the system's own connect limits
     // apply. False when the name is unknown or the connection is refused or unreachable.
     bool connect(const std::string& host, uint16_t port);
-    // Sends up to size bytes, waiting at most timeoutMs for room. Returns the count sent (at least 1
-    // unless size is 0), or -1 when the connection failed or the wait ran out.
+    // Sends up to size bytes, waiting at most timeoutMs for room. Returns the count sent (at
+    // least 1 unless size is 0), or -1 when the connection failed or the wait ran out.
     int send(const void* data, size_t size, unsigned timeoutMs);
-    // Receives up to size bytes, waiting at most timeoutMs for the first of them. Returns the count,
-    // kReceiveClosed when the peer has closed, kReceiveFailed or kReceiveTimedOut.
+    // Receives up to size bytes, waiting at most timeoutMs for the first of them. Returns the
+    // count, kReceiveClosed when the peer has closed, kReceiveFailed or kReceiveTimedOut.
     int receive(void* buffer, size_t size, unsigned timeoutMs);
     // Closes the connection; the destructor does it too.
     void close();

@@ -34,8 +34,8 @@ int ParseReplyHeader(const std::string& reply, int64_t& declaredLength, int64_t&
 // Posts body (already URL-encoded, sent unchanged) to an http URL on the given port and collects
 // the reply into reply, which is cleared first and holds whatever was received when the call
 // returns. onSent, when given, runs on the calling thread right after the request has been sent.
-// Returns the status code or one of the kHttp codes above. Every wait dispatches the thread's window
-// messages through the platform's socket wait hook.
+// Returns the status code or one of the kHttp codes above. Every wait dispatches the thread's
+// window messages through the platform's socket wait hook.
 int HttpPost(const std::string& body, const std::string& url, uint16_t port, std::string& reply,
              const std::function<void()>& onSent = {});
 

@@ -31,15 +31,18 @@ void dispatchWaiting() {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits until the socket is ready for the events, dispatching between slices. With a limit, gives up
-// after limitMs. Returns the revents seen, or 0 when the limit ran out.
+long long millisecondsUntil(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
+// Waits until the socket is ready for the events, dispatching between slices. With a limit, gives
+// up after limitMs. Returns the revents seen, or 0 when the limit ran out.
 short waitFor(int fd, short events, bool limited, unsigned limitMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
         int slice = kSliceMs;
         if (limited) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                            .count();
+            auto left = millisecondsUntil(deadline);
             if (left <= 0) return 0;
             if (left < slice) slice = static_cast<int>(left);
         }
@@ -62,8 +65,7 @@ void setSocketWaitHook(std::function<void()> hook) { waitHook() = std::move(hook
 void waitDispatching(unsigned milliseconds) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        auto left = millisecondsUntil(deadline);
         if (left <= 0) return;
         struct timespec ts {};
         long slice = left < kSliceMs ? left : kSliceMs;

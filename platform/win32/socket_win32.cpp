@@ -25,6 +25,10 @@ void dispatchWaiting() {
 
 using Clock = std::chrono::steady_clock;
 
+long long millisecondsUntil(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
 enum class Ready { No, Yes, Failed };
 
 // Waits until the socket can be read (forWrite false) or written, dispatching between slices. With
@@ -34,8 +38,7 @@ Ready waitFor(SOCKET s, bool forWrite, bool limited, unsigned limitMs) {
     for (;;) {
         long slice = kSliceMs;
         if (limited) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                            .count();
+            auto left = millisecondsUntil(deadline);
             if (left <= 0) return Ready::No;
             if (left < slice) slice = static_cast<long>(left);
         }
@@ -75,8 +78,7 @@ void setSocketWaitHook(std::function<void()> hook) { waitHook() = std::move(hook
 void waitDispatching(unsigned milliseconds) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        auto left = millisecondsUntil(deadline);
         if (left <= 0) return;
         Sleep(static_cast<DWORD>(left < kSliceMs ? left : kSliceMs));
         dispatchWaiting();
@@ -110,7 +112,8 @@ bool StreamSocket::connect(const std::string& host, uint16_t port) {
         address.sin_addr.s_addr = dotted;
     } else {
         const hostent* entry = gethostbyname(host.c_str());
-        if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list || !entry->h_addr_list[0]) {
+        if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list ||
+            !entry->h_addr_list[0]) {
             return false;
         }
         std::memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);

@@ -1,6 +1,6 @@
-// URLs and server replies as the HTTP client meets them: the first line of the input is a URL, the
-// first byte after it sets the chunk size, and the rest is a reply that arrives in such chunks, each
-// joined as text and examined afresh as the client does.
+// URLs and server replies as the HTTP client meets them: the first line of the input is a URL,
+// the first byte after it sets the chunk size, and the rest is a reply that arrives in such chunks,
+// each joined as text and examined afresh as the client does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

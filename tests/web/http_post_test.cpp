@@ -42,7 +42,7 @@ std::string formBody(size_t size) {
 class HttpPostTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.connect()) << "QVN_TEST_SERVER is not set: run through with_script_server.sh";
+        ASSERT_TRUE(server.connect()) << "no QVN_TEST_SERVER: run through with_script_server.sh";
         setHttpHostName("ids.brantoval.example");
         setHttpReceiveTimeout(kTimeoutMs);
     }

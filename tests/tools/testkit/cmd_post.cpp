@@ -50,6 +50,6 @@ int post(const testkit::Args& args) {
 }  // namespace
 
 TESTKIT_COMMAND("post",
-                "post URL --port N --body FILE: posts the file's bytes with the HTTP client; prints "
-                "the result code on a line, then the reply text",
+                "post URL --port N --body FILE: posts the file's bytes with the HTTP client; "
+                "prints the result code on a line, then the reply text",
                 post);

@@ -124,9 +124,9 @@ int verify(const testkit::Args& args) {
 }  // namespace
 
 TESTKIT_COMMAND("request",
-                "request KEYFILE --pass TEXT --now SECONDS --notary NAME --mailbox ADDR --requester "
-                "NAME --email ADDR --name NAME --other FILE --extra FILE: prints the notarization "
-                "request the key makes",
+                "request KEYFILE --pass TEXT --now SECONDS --notary NAME --mailbox ADDR "
+                "--requester NAME --email ADDR --name NAME --other FILE --extra FILE: prints the "
+                "notarization request the key makes",
                 request);
 TESTKIT_COMMAND("request-verify",
                 "request-verify FILE [--now SECONDS]: checks a request's signature over the text "

@@ -31,9 +31,11 @@ bool writeAll(FILE* file, const std::string& text) {
 // Rows 1 to 4: the comment start, the file name, attributes and the three times.
 std::string headerRows(const std::string& name, uint32_t attributes,
                        const platform::FileTimes& times) {
-    std::string rows = "\r\n<!-- FNAT==* " + name + "\r\n" + hex8(attributes);
+    std::string rows = "\r\n<!-- FNAT==* ";
+    rows.append(name).append("\r\n").append(hex8(attributes));
     for (uint64_t t : {times.creation, times.lastAccess, times.lastWrite}) {
-        rows += " " + hex8(static_cast<uint32_t>(t)) + " " + hex8(static_cast<uint32_t>(t >> 32));
+        rows.append(" ").append(hex8(static_cast<uint32_t>(t)));
+        rows.append(" ").append(hex8(static_cast<uint32_t>(t >> 32)));
     }
     return rows;
 }

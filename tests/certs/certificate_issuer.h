@@ -33,32 +33,32 @@ inline std::string hexWord(uint32_t w) {
 // Eight words to a line, separated by blanks, the line ended after the eighth.
 inline std::string wordLines(const uint32_t words[32]) {
     std::string out;
-    for (int i = 0; i < 32; ++i) out += hexWord(words[i]) + (i % 8 == 7 ? "\r\n" : " ");
+    for (int i = 0; i < 32; ++i) out.append(hexWord(words[i])).append(i % 8 == 7 ? "\r\n" : " ");
     return out;
 }
 
 // The signed part of the block, start line through the signature marker line.
 inline std::string signedCertificateText(const CertificateRequest& r, const SignatureKey& notary) {
     std::string t = "-----Quorvane: Digital Certificate-----";
-    if (r.version == 1) t += "V.1.0";
-    if (r.version == 2) t += "V.2.0";
-    t += "\r\n" + r.title + "\r\n\r\n";
-    t += "Issued by:" + r.issuedBy + "\r\n";
-    t += "Issued to:" + r.issuedTo + "\r\n";
-    t += r.statement;
-    if (r.statement.empty() || r.statement.back() != '\n') t += "\r\n";
-    if (r.version != 0) t += "-----End Certificate Text-----\r\n";
-    t += "-----Public Key Notarized-----\r\n" + wordLines(r.subjectModulus);
-    t += hexWord(static_cast<uint32_t>(r.subjectValidFrom)) + " " +
-         hexWord(static_cast<uint32_t>(r.subjectValidTo));
+    if (r.version == 1) t.append("V.1.0");
+    if (r.version == 2) t.append("V.2.0");
+    t.append("\r\n").append(r.title).append("\r\n\r\n");
+    t.append("Issued by:").append(r.issuedBy).append("\r\n");
+    t.append("Issued to:").append(r.issuedTo).append("\r\n");
+    t.append(r.statement);
+    if (r.statement.empty() || r.statement.back() != '\n') t.append("\r\n");
+    if (r.version != 0) t.append("-----End Certificate Text-----\r\n");
+    t.append("-----Public Key Notarized-----\r\n").append(wordLines(r.subjectModulus));
+    t.append(hexWord(static_cast<uint32_t>(r.subjectValidFrom))).append(" ");
+    t.append(hexWord(static_cast<uint32_t>(r.subjectValidTo)));
     if (r.version != 0) {
-        t += " " + hexWord(static_cast<uint32_t>(r.certValidFrom)) + " " +
-             hexWord(static_cast<uint32_t>(r.certValidTo));
+        t.append(" ").append(hexWord(static_cast<uint32_t>(r.certValidFrom)));
+        t.append(" ").append(hexWord(static_cast<uint32_t>(r.certValidTo)));
     }
-    t += "\r\n-----Notary Public Key-----\r\n" + wordLines(notary.modulus);
-    t += hexWord(static_cast<uint32_t>(notary.validFrom)) + " " +
-         hexWord(static_cast<uint32_t>(notary.validTo)) + "\r\n";
-    t += "-----Signed Above-----\r\n";
+    t.append("\r\n-----Notary Public Key-----\r\n").append(wordLines(notary.modulus));
+    t.append(hexWord(static_cast<uint32_t>(notary.validFrom))).append(" ");
+    t.append(hexWord(static_cast<uint32_t>(notary.validTo))).append("\r\n");
+    t.append("-----Signed Above-----\r\n");
     return t;
 }
 
@@ -70,7 +70,8 @@ inline std::string issueCertificate(const CertificateRequest& r, const Signature
                  signature) != 0) {
         return "";
     }
-    return text + wordLines(signature) + "-----End of Digital Certificate-----\r\n";
+    text.append(wordLines(signature)).append("-----End of Digital Certificate-----\r\n");
+    return text;
 }
 
 }  // namespace testcerts

@@ -3,7 +3,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-id="$(run testkit keyfile-write "$work/k.key" --pass "open sesame" --seed 4)"
+id="$(make_key "$work/k.key" "open sesame" 4)"
 key="$(hostpath "$work/k.key")"
 echo data >"$work/in.txt"
 socket="qvn-e2e-$$"

@@ -5,7 +5,7 @@
 settings_key='Software\Brantoval\QVN File Signer\VANEMARK\QVN File Signer'
 run testkit settings delete "$settings_key" DefZIPKeyFile >/dev/null 2>&1 || true
 
-id="$(run testkit keyfile-write "$work/my sig.key" --pass "right phrase" --seed 9)"
+id="$(make_key "$work/my sig.key" "right phrase" 9)"
 key="$(hostpath "$work/my sig.key")"
 in="$(hostpath "$work/in.txt")"
 out="$(hostpath "$work/out.txt")"

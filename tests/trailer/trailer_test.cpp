@@ -25,7 +25,7 @@ std::string hex8(uint64_t v) {
 
 std::string wordRows(const uint32_t words[32]) {
     std::string rows;
-    for (int i = 0; i < 32; ++i) rows += hex8(words[i]) + (i % 8 == 7 ? " \r\n" : " ");
+    for (int i = 0; i < 32; ++i) rows.append(hex8(words[i])).append(i % 8 == 7 ? " \r\n" : " ");
     return rows;
 }
 
@@ -92,7 +92,7 @@ TEST(Trailer, LayoutByteForByte) {
 
         std::string expected = "<html>x</html>\r\n<!-- FNAT==* page.htm\r\n" + hex8(attributes);
         for (uint64_t t : {times.creation, times.lastAccess, times.lastWrite}) {
-            expected += " " + hex8(t) + " " + hex8(t >> 32);
+            expected.append(" ").append(hex8(t)).append(" ").append(hex8(t >> 32));
         }
         expected += std::string("\r\n==CertBlock==") + (c.withCertificate ? "U" : "N") + "\r\n";
         expected += c.between + "==SigBlock==B " + c.countsRow;

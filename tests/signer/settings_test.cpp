@@ -19,9 +19,9 @@ const char* const kWrittenValues[] = {
     "DefCaddress", "DefCfax",     "DefCname",      "DefCphone"};
 
 std::vector<uint8_t> record(const std::string& text, uint32_t claimed) {
-    std::vector<uint8_t> bytes = {uint8_t(claimed), uint8_t(claimed >> 8), uint8_t(claimed >> 16),
-                                  uint8_t(claimed >> 24)};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    std::vector<uint8_t> bytes(4 + text.size());
+    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(claimed >> (8 * i));
+    if (!text.empty()) std::memcpy(bytes.data() + 4, text.data(), text.size());
     return bytes;
 }
 

@@ -101,16 +101,17 @@ TEST(SignatureFolder, ListingAndPreselection) {
     EXPECT_TRUE(listSignatures(folder, "").entries.empty());
     std::string ids[3];
     // Made in the order 1, 2, 0 so that creation order differs from name order.
+    int step = 0;
     for (int k : {1, 2, 0}) {
         ids[k] = writeTestKey(folder, 10 + k);
         platform::FileTimes t;
-        t.creation = t.lastWrite = t.lastAccess = platform::fileTimeFromUnix(1000000000 + 100 * k);
+        t.creation = t.lastWrite = t.lastAccess = platform::fileTimeFromUnix(1000000000 + 100 * ++step);
         platform::setFileTimes(folder + ids[k] + ".key", t);
         platform::sleepMilliseconds(20);
     }
     SignatureList list = listSignatures(folder, "");
     ASSERT_EQ(list.entries.size(), 3u);
-    // Ties or not, the newest file is the one written last (id 0) on every platform.
+    // Whether the platform keeps creation times or reads them as write times, id 0 is newest.
     EXPECT_EQ(list.entries[static_cast<size_t>(list.preselected)], ids[0]);
 
     list = listSignatures(folder, p("|elsewhere|") + ids[2] + ".key");

@@ -159,16 +159,16 @@ check "uncreatable output exits 4" [ "$status" -eq 4 ]
 check "uncreatable output message" contains "$o" $'Error creating output file. The output directoty \nmay be write protected or the disk may be full.'
 check "failed runs leave the serial" [ "$(serial)" = "$before" ]
 
-if [ "${QVN_WINDOWS:-OFF}" != ON ]; then
-  # A file-size limit makes the trailer's last rows fail to write, as a full disk would.
-  head -c 900 /dev/zero >"$work/limit.bin"
-  cp "$work/limit.bin" "$work/limit-copy.bin"
-  o="$( (trap '' XFSZ; ulimit -f 1; "$QVN_BIN/vanecli" "-k$key" "-ppass one" "$work/limit.bin" "$work/limit.bin") 2>&1)" && status=0 || status=$?
-  check "a failed signature exits 5" [ "$status" -eq 5 ]
-  check "failed signature message" contains "$o" "Error Signing file."
-  check "exit 5 leaves the serial" [ "$(serial)" = "$before" ]
-  check "exit 5 in place leaves the input as it was" cmp -s "$work/limit.bin" "$work/limit-copy.bin"
-fi
+# A file-size limit makes the trailer's last rows fail to write, as a full disk would.
+head -c 900 /dev/zero >"$work/limit.bin"
+cp "$work/limit.bin" "$work/limit-copy.bin"
+limit="$(hostpath "$work/limit.bin")"
+o="$( (trap '' XFSZ; ulimit -f 1; run vanecli "-k$key" "-ppass one" "$limit" "$limit") 2>&1)" && status=0 || status=$?
+check "a failed signature exits 5" [ "$status" -eq 5 ]
+check "failed signature message" contains "$o" "Error Signing file."
+check "exit 5 leaves the serial" [ "$(serial)" = "$before" ]
+check "exit 5 in place leaves the input as it was" cmp -s "$work/limit.bin" "$work/limit-copy.bin"
+check "exit 5 leaves no working copy" [ -z "$(find "$work" -mindepth 1 -maxdepth 1 -name 'qvn*')" ]
 
 for s in TempDir UnnotaName UnnotaXInfo SerialNumber; do run testkit settings delete "$settings_key" "$s" >/dev/null 2>&1 || true; done
 finish

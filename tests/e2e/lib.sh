@@ -73,9 +73,12 @@ finish() {
 # make_key PATH PASS SEED: a real key pair, able to sign, stored as the key file PATH; prints its
 # signature ID. The same seed gives the same key.
 make_key() {
-  local path="$1" pass="$2" seed="$3" dir="$work/keys-$3" entropy="" id
+  local path="$1" pass="$2" seed="$3" dir="$work/keys-$3" entropy="" word id
   RANDOM="$seed"
-  for _ in $(seq 1 32); do entropy+="$(printf '%04X%04X' "$RANDOM" "$RANDOM")"; done
+  for _ in $(seq 1 32); do
+    printf -v word '%04X%04X' "$RANDOM" "$RANDOM"
+    entropy+="$word"
+  done
   mkdir -p "$dir"
   id="$(run testkit genkey "$(hostpath "$dir")" --entropy "$entropy" --from 946684800 \
     --to 1893456000 --pass "$pass" --time 946684800)"

@@ -44,8 +44,6 @@ std::string readIdentityRecord(FILE* file) {
 
 }  // namespace
 
-std::string AppSettings::revokedFolder() const { return SigFolder + "revoked" + sep(); }
-
 StartupFacts currentStartupFacts() {
     StartupFacts facts;
     facts.programPath = platform::programPath();

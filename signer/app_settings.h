@@ -60,9 +60,6 @@ struct AppSettings {
 
     IdentityDefaults identity;
     FileFilterList fileFilters{};
-
-    // The revoked folder, derived from the signature folder each time.
-    std::string revokedFolder() const;
 };
 
 // The facts of the machine that start-up reads; tests give their own.

@@ -514,6 +514,16 @@ void signatures(const std::string& exe) {
         press(picker, IDCANCEL);
         waitGone(picker);
     }
+    // OK in the picker gives the folder it shows, whatever stands in its disabled name box.
+    setItemText(signing, IDC_FILES, "a.txt");
+    press(signing, IDC_CHANGE);
+    if (HWND picker = waitDialog("Select Default Folder for Files to be Compressed")) {
+        press(picker, IDOK);
+        check(waitGone(picker), "picker closes with OK");
+    }
+    std::string picked = itemText(signing, IDC_FOLDER_TEXT);
+    check(_stricmp(picked.c_str(), "C:\\QVNtest\\") == 0, "picked default folder: [" + picked + "]");
+    checkEqual(itemText(signing, IDC_FILES), "", "files box emptied by Change");
 
     PostMessageA(signing, WM_SYSCOMMAND, kAboutCommand, 0);
     if (HWND about = waitDialog("About vanemark")) {
@@ -534,6 +544,37 @@ void signatures(const std::string& exe) {
     checkEqual(setting("UnnotaXinfo"), "Phone: 555 0100  Fax: 555 0101\r\n", "signer information saved");
 }
 
+// ------------------------------------------------------------------ fallbacks
+
+// Folders on a drive that does not exist: the user and test folders fall back silently, the
+// signature folder is asked about, and giving up on it ends the program with the settings saved.
+void fallbacks(const std::string& exe) {
+    clearSignerSettings();
+    std::string home = exe.substr(0, exe.rfind('\\') + 1);
+    {
+        platform::SettingsKey key = settingsKey();
+        key.writeText("UserProfDir", "Q:\\nowhere\\");
+        key.writeText("TestDir", "Q:\\test\\");
+        key.writeText("SigFolder", "Q:\\sig\\");
+    }
+    if (!startProgram(exe)) return;
+    std::string question = "Error creating or accessing the signature folder:\nQ:\\sig\\\nDo you want to change to a different folder?\n\n"
+                           "Note: If your signature folder is on a floppy disk or other removable medium, please make sure it is "
+                           "inserted into the correct drive and then click the \"No\" button to retry. If you want to change to "
+                           "another signature folder, click the \"Yes\" button. You may click the \"Cancel\" button to abort.";
+    answerBox("Cannot Find or Create Signature Folder", question, IDNO, "signature-folder-missing");
+    answerBox("Cannot Find or Create Signature Folder", question, IDCANCEL, "signature-folder-missing-again");
+    if (!waitProgramEnd()) return;
+    checkEqual(setting("UserProfDir"), home, "user folder falls back to the home folder");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string tempFolder = temp;
+    if (tempFolder.back() != '\\') tempFolder += '\\';
+    checkEqual(setting("TestDir"), tempFolder, "test folder falls back to the temporary folder");
+    checkEqual(setting("SigFolder"), "Q:\\sig\\", "signature folder kept");
+    check(GetFileAttributesA((home + "CustFltr.fil").c_str()) != INVALID_FILE_ATTRIBUTES, "filter file in the home folder");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -548,6 +589,7 @@ int main(int argc, char** argv) {
     CreateDirectoryA(g_shots.c_str(), nullptr);
     if (scenario == "first-start") firstStart(argv[2]);
     else if (scenario == "signatures") signatures(argv[2]);
+    else if (scenario == "fallbacks") fallbacks(argv[2]);
     else check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(g_process.hProcess, 1);

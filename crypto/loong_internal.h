@@ -18,6 +18,38 @@ struct Words {
     uint32_t* p;
 };
 
+// Wider limbs for the inner loops: 64 bits where the compiler has a 128-bit product.
+#if defined(__SIZEOF_INT128__)
+using Limb = uint64_t;
+__extension__ typedef unsigned __int128 Wide;
+#else
+using Limb = uint32_t;
+using Wide = uint64_t;
+#endif
+inline constexpr int kLimbBits = 8 * sizeof(Limb);
+inline constexpr int kWordsPerLimb = sizeof(Limb) / sizeof(uint32_t);
+inline constexpr int kMaxLimbs = 64 / kWordsPerLimb + 1;  // 64 words and a spare
+
+// limbs <- the n words (zero-extended to the limbs' width).
+inline void toLimbs(int n, const uint32_t* words, int limbs, Limb* out) {
+    for (int i = 0; i < limbs; ++i) {
+        Limb v = 0;
+        for (int j = kWordsPerLimb - 1; j >= 0; --j) {
+            int w = i * kWordsPerLimb + j;
+            v = static_cast<Limb>(static_cast<Wide>(v) << 32 | (w < n ? words[w] : 0));
+        }
+        out[i] = v;
+    }
+}
+
+// n words <- the limbs (zero beyond them).
+inline void fromLimbs(int limbs, const Limb* in, int n, uint32_t* words) {
+    for (int w = 0; w < n; ++w) {
+        int i = w / kWordsPerLimb, shift = 32 * (w % kWordsPerLimb);
+        words[w] = i < limbs ? static_cast<uint32_t>(in[i] >> shift) : 0;
+    }
+}
+
 // x <- x mod m and, when q is given, q (nx words) <- x / m, for any non-zero m (a zero m leaves x).
 void divide(int nm, const uint32_t* m, int nx, uint32_t* x, uint32_t* q);
 

@@ -1,6 +1,4 @@
 // Division and the modular operations on loong values.
-#include <memory>
-
 #include "crypto/loong.h"
 #include "crypto/loong_internal.h"
 
@@ -205,26 +203,6 @@ void loongexpmodReference(int n, const uint32_t* m, const uint32_t* base, int ne
     }
 }
 
-int loongjacobi(int n, const uint32_t* a, const uint32_t* m) {
-    if (n <= 0) return 0;
-    Words<64> A(n), M(n);
-    loongcopy(n, a, A.p);
-    loongcopy(n, m, M.p);
-    int count = n, s = 1;
-    for (;;) {
-        if (loongiszero(count, A.p)) return 0;
-        if (loongisone(count, A.p)) return s;
-        int e = loongoddpart(count, A.p);
-        uint32_t m8 = M.p[0] & 7;
-        if ((e & 1) && (m8 == 3 || m8 == 5)) s = -s;
-        if ((M.p[0] & 3) == 3 && (A.p[0] & 3) == 3) s = -s;
-        if (loongisone(count, A.p)) return s;
-        loongmod(count, A.p, count, M.p);
-        loongswap(count, A.p, M.p);
-        count = topWord(count, M.p) + 1;
-    }
-}
-
 void loongbezout(int n, uint32_t* u, uint32_t* v, uint32_t* x, uint32_t* y, uint32_t* g) {
     if (n <= 0) return;
     if (loongless(n, u, v)) loongswap(n, u, v);
@@ -264,19 +242,5 @@ void loongbezout(int n, uint32_t* u, uint32_t* v, uint32_t* x, uint32_t* y, uint
     } else {
         loongsub(n, v, a0.p, x);
         loongsub(n, u, b0.p, y);
-    }
-}
-
-void loongexpmod(int n, const uint32_t* m, const uint32_t* base, int ne, const uint32_t* e,
-                 uint32_t* out) {
-    Words<64> w(n);
-    loongzero(n, out);
-    out[0] = 1;
-    loongcopy(n, base, w.p);
-    for (int k = 0; k < ne; ++k) {
-        for (int bit = 0; bit < 32; ++bit) {
-            if ((e[k] >> bit) & 1) loongmulmod(n, m, out, w.p, out);
-            loongmulmod(n, m, w.p, w.p, w.p);
-        }
     }
 }

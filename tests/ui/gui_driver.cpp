@@ -14,6 +14,7 @@
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
+#include "tests/ui/window_pictures.h"
 
 namespace {
 
@@ -123,52 +124,13 @@ bool isDefault(HWND dialog, int id) {
     return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
 }
 
-void writeBitmap(const std::string& path, HBITMAP bitmap, int width, int height, HDC dc) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    int stride = (width * 3 + 3) & ~3;
-    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
-    GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(&file, sizeof file, 1, f);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-    std::fwrite(pixels.data(), 1, pixels.size(), f);
-    std::fclose(f);
-}
-
-// A picture of the window as the screen shows it.
+// A picture of the window as the screen shows it, numbered in the order the windows were met.
 void screenshot(HWND w, const std::string& name) {
     if (!w) return;
-    SetForegroundWindow(w);
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    pause(400);
-    RECT r;
-    GetWindowRect(w, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
     char number[8];
     std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
     std::string path = g_shots + "\\" + number + name + ".bmp";
-    writeBitmap(path, bitmap, width, height, memory);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    note("shot " + path);
+    check(saveWindowPicture(w, path), "picture " + path);
 }
 
 // Waits for a message box, checks its text, saves its picture and presses a button.

@@ -1,0 +1,141 @@
+// The Win32 pieces of ui/ and the signer's own pass-phrase dialog, driven from a helper thread of
+// the test process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "signer/win32/resource.h"
+#include "signer/win32/views.h"
+#include "tests/ui/window_pictures.h"
+#include "ui/win32/common_dialogs.h"
+#include "ui/win32/window.h"
+
+namespace {
+
+HWND waitDialog(const char* title) {
+    for (int i = 0; i < 200; ++i) {
+        HWND w = FindWindowA("#32770", title);
+        if (w && IsWindowVisible(w)) {
+            Sleep(200);
+            return w;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::string textOf(HWND w) {
+    char buffer[2048] = "";
+    GetWindowTextA(w, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Pictures go where the GUI tests keep theirs, when that folder is given.
+void picture(HWND w, const std::string& name) {
+    const char* folder = std::getenv("QVN_GUI_SHOTS");
+    if (!folder || !*folder) return;
+    std::string path = std::string("Z:") + folder + "/" + name + ".bmp";
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    saveWindowPicture(w, path);
+}
+
+void press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TEST(Win32Texts, LineEndsForEditControls) {
+    struct {
+        const char* plain;
+        const char* edit;
+    } cases[] = {{"", ""}, {"a\nb", "a\r\nb"}, {"a\r\nb\n", "a\r\nb\r\n"}, {"\n\n", "\r\n\r\n"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::win32::withCarriageReturns(c.plain), c.edit) << c.plain;
+        EXPECT_EQ(ui::win32::withoutCarriageReturns(c.edit), ui::win32::withoutCarriageReturns(c.plain));
+    }
+    EXPECT_EQ(ui::win32::withoutCarriageReturns("a\r\nb\rc"), "a\nb\rc");
+}
+
+TEST(Win32FileDialogs, MultipleSelectionBuffers) {
+    const char single[] = "C:\\dir\\one.txt\0\0";
+    EXPECT_EQ(ui::win32::splitMultipleSelection(single, sizeof single),
+              std::vector<std::string>{"C:\\dir\\one.txt"});
+    const char several[] = "C:\\dir\0a.txt\0b.txt\0\0";
+    EXPECT_EQ(ui::win32::splitMultipleSelection(several, sizeof several),
+              (std::vector<std::string>{"C:\\dir\\a.txt", "C:\\dir\\b.txt"}));
+    const char root[] = "C:\\\0a.txt\0\0";
+    EXPECT_EQ(ui::win32::splitMultipleSelection(root, sizeof root), std::vector<std::string>{"C:\\a.txt"});
+    // A buffer that was cut without its final zeros: nothing is read past its end.
+    const char cut[] = {'C', ':', '\\', 'd', '\0', 'a', '.', 't', 'x'};
+    EXPECT_EQ(ui::win32::splitMultipleSelection(cut, sizeof cut),
+              (std::vector<std::string>{"C:\\d\\a.tx"}));
+    EXPECT_TRUE(ui::win32::splitMultipleSelection("\0\0", 2).empty());
+}
+
+TEST(Win32Ui, MessageBoxesAnswerWithTheButtonPressed) {
+    SignerUi ui("vanemark", "vanemark.hlp");
+    std::string seenText, seenTitle;
+    bool noIsDefault = false;
+    std::thread helper([&] {
+        HWND box = waitDialog("vanemark");
+        if (!box) return;
+        seenText = textOf(GetDlgItem(box, 65535));
+        noIsDefault = (GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+        picture(box, "message-box");
+        press(box, IDNO);
+    });
+    ui::Message m;
+    m.text = "Abort?";
+    m.icon = ui::Icon::Question;
+    m.buttons = ui::Buttons::YesNo;
+    m.defaultButton = 1;
+    EXPECT_EQ(ui.showMessage(m), ui::Answer::No);
+    helper.join();
+    EXPECT_EQ(seenText, "Abort?");
+    EXPECT_TRUE(noIsDefault);
+}
+
+TEST(Win32Ui, PassPhraseDialogHandsBackTheTypedText) {
+    SignerUi ui("vanemark", "vanemark.hlp");
+    DWORD mainThread = GetCurrentThreadId();
+    std::string prompt;
+    bool focusOnBox = false, masked = false;
+    std::thread helper([&] {
+        HWND d = waitDialog("Please Enter Pass Phrase");
+        if (!d) return;
+        prompt = textOf(GetDlgItem(d, IDC_PASS_PROMPT));
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(mainThread, &info);
+        focusOnBox = info.hwndFocus == GetDlgItem(d, IDC_PASS_EDIT);
+        masked = (GetWindowLongA(GetDlgItem(d, IDC_PASS_EDIT), GWL_STYLE) & ES_PASSWORD) != 0;
+        SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("open sesame"));
+        picture(d, "pass-phrase");
+        press(d, IDOK);
+    });
+    std::string typed;
+    EXPECT_TRUE(ui.askPassPhrase("Please enter pass phrase for signature:\nID=ABC", typed));
+    helper.join();
+    EXPECT_EQ(typed, "open sesame");
+    EXPECT_EQ(prompt, "Please enter pass phrase for signature:\nID=ABC");
+    EXPECT_TRUE(focusOnBox);
+    EXPECT_TRUE(masked);
+
+    std::thread canceller([&] {
+        HWND d = waitDialog("Please Enter Pass Phrase");
+        if (!d) return;
+        SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abc"));
+        press(d, IDCANCEL);
+    });
+    std::string none;
+    EXPECT_FALSE(ui.askPassPhrase("prompt", none));
+    canceller.join();
+    EXPECT_EQ(none, "");
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include "crypto/loong.h"
 #include "crypto/loong_internal.h"
 
+#include <cstddef>
+
 namespace {
 
 using loonginternal::fromLimbs;
@@ -15,6 +17,74 @@ using loonginternal::toLimbs;
 using loonginternal::Wide;
 using loonginternal::Words;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight-limb Montgomery multiplication with the carry-less multiply and the two independent
+// carry chains of newer x86-64 processors: each row adds a times one limb of b and then u times
+// m, the two halves of every product running on separate carry flags.
+#define QVN_MAC(off, lo_t, hi_t)                   \
+    "mulxq " #off "(%[p]), %[lo], %[hi]\n\t"        \
+    "adcxq %[lo], %[" #lo_t "]\n\t"                 \
+    "adoxq %[hi], %[" #hi_t "]\n\t"
+#define QVN_PASS(base, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                            \
+    "xorl %k[lo], %k[lo]\n\t"                                                            \
+    QVN_MAC(base + 0, t0, t1) QVN_MAC(base + 8, t1, t2) QVN_MAC(base + 16, t2, t3)       \
+    QVN_MAC(base + 24, t3, t4) QVN_MAC(base + 32, t4, t5) QVN_MAC(base + 40, t5, t6)     \
+    QVN_MAC(base + 48, t6, t7) QVN_MAC(base + 56, t7, t8)                                \
+    "movq $0, %[lo]\n\t"                                                                 \
+    "adcxq %[lo], %[" #t8 "]\n\t"                                                        \
+    "adoxq %[lo], %[" #t9 "]\n\t"                                                        \
+    "adcxq %[lo], %[" #t9 "]\n\t"
+// One row: t += a b[i], then t += u m with u = t0 * minv, which clears t0; the next row works one
+// register further on.
+#define QVN_ROW(i, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                     \
+    "movq 64+8*" #i "(%[p]), %%rdx\n\t"                                       \
+    QVN_PASS(0, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                        \
+    "movq %[" #t0 "], %%rdx\n\t"                                              \
+    "imulq 192(%[p]), %%rdx\n\t"                                              \
+    QVN_PASS(128, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)
+
+// The operands side by side so that one register addresses them all.
+struct alignas(64) MontgomeryFrame8 {
+    Limb a[8], b[8], m[8], minv, t[9];
+};
+static_assert(offsetof(MontgomeryFrame8, minv) == 192 && offsetof(MontgomeryFrame8, t) == 200);
+
+// f.t (9 limbs) = a b / R mod m plus at most one m.
+inline void montgomeryRows8(MontgomeryFrame8& f) {
+    Limb r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, lo, hi;
+    MontgomeryFrame8* p = &f;
+    __asm__ volatile(
+        "xorl %k[r0], %k[r0]\n\t" "xorl %k[r1], %k[r1]\n\t" "xorl %k[r2], %k[r2]\n\t"
+        "xorl %k[r3], %k[r3]\n\t" "xorl %k[r4], %k[r4]\n\t" "xorl %k[r5], %k[r5]\n\t"
+        "xorl %k[r6], %k[r6]\n\t" "xorl %k[r7], %k[r7]\n\t" "xorl %k[r8], %k[r8]\n\t"
+        "xorl %k[r9], %k[r9]\n\t"
+        QVN_ROW(0, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9)
+        QVN_ROW(1, r1, r2, r3, r4, r5, r6, r7, r8, r9, r0)
+        QVN_ROW(2, r2, r3, r4, r5, r6, r7, r8, r9, r0, r1)
+        QVN_ROW(3, r3, r4, r5, r6, r7, r8, r9, r0, r1, r2)
+        QVN_ROW(4, r4, r5, r6, r7, r8, r9, r0, r1, r2, r3)
+        QVN_ROW(5, r5, r6, r7, r8, r9, r0, r1, r2, r3, r4)
+        QVN_ROW(6, r6, r7, r8, r9, r0, r1, r2, r3, r4, r5)
+        QVN_ROW(7, r7, r8, r9, r0, r1, r2, r3, r4, r5, r6)
+        "movq %[r8], 200(%[p])\n\t" "movq %[r9], 208(%[p])\n\t" "movq %[r0], 216(%[p])\n\t"
+        "movq %[r1], 224(%[p])\n\t" "movq %[r2], 232(%[p])\n\t" "movq %[r3], 240(%[p])\n\t"
+        "movq %[r4], 248(%[p])\n\t" "movq %[r5], 256(%[p])\n\t" "movq %[r6], 264(%[p])\n\t"
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4),
+          [r5] "=&r"(r5), [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [r9] "=&r"(r9),
+          [lo] "=&r"(lo), [hi] "=&r"(hi)
+        : [p] "r"(p)
+        : "rdx", "cc", "memory");
+}
+#undef QVN_ROW
+#undef QVN_PASS
+#undef QVN_MAC
+
+bool hasCarryChains() {
+    static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    return has;
+}
+#endif
+
 // Arithmetic modulo an odd m of L limbs in Montgomery form (x R mod m with R = 2^(kLimbBits L)).
 // FixedL > 0 fixes the length at compile time so that the loops unroll.
 template <int FixedL>
@@ -25,6 +95,13 @@ public:
         Limb inv = m[0];  // correct to 3 bits for odd m
         for (int i = 0; i < 6; ++i) inv *= 2 - m[0] * inv;
         minv_ = static_cast<Limb>(0 - inv);
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (FixedL == 8 && kLimbBits == 64) {
+            fast_ = hasCarryChains();
+            for (int j = 0; j < 8; ++j) frame_.m[j] = m[j];
+            frame_.minv = minv_;
+        }
+#endif
     }
 
     int size() const { return FixedL > 0 ? FixedL : runtimeL_; }
@@ -32,6 +109,16 @@ public:
     // r = a b / R mod m for a, b < m; r may be a or b. Product scanning with the reduction
     // folded into the same columns keeps the running sum in three registers.
     void mul(Limb* r, const Limb* a, const Limb* b) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (FixedL == 8 && kLimbBits == 64) {
+            if (fast_) {
+                for (int j = 0; j < 8; ++j) frame_.a[j] = a[j], frame_.b[j] = b[j];
+                montgomeryRows8(frame_);
+                finish(r, frame_.t, frame_.t[8]);
+                return;
+            }
+        }
+#endif
         const int L = size();
         Limb u[kMaxLimbs], out[kMaxLimbs];
         // Two running sums, so that the products of a column do not wait on each other.
@@ -64,6 +151,11 @@ public:
 
     // r = a a / R mod m: each cross product once, doubled.
     void sqr(Limb* r, const Limb* a) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (FixedL == 8 && kLimbBits == 64) {
+            if (fast_) return mul(r, a, a);
+        }
+#endif
         const int L = size();
         Limb u[kMaxLimbs], out[kMaxLimbs];
         Accumulator acc;
@@ -138,6 +230,10 @@ private:
     int runtimeL_;
     const Limb* m_;
     Limb minv_;
+#if defined(__x86_64__) && defined(__GNUC__)
+    bool fast_ = false;
+    mutable MontgomeryFrame8 frame_;
+#endif
 };
 
 int bitOf(const uint32_t* e, int bit) { return (e[bit / 32] >> (bit % 32)) & 1; }

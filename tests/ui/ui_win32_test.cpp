@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -136,6 +137,64 @@ TEST(Win32Ui, PassPhraseDialogHandsBackTheTypedText) {
     EXPECT_FALSE(ui.askPassPhrase("prompt", none));
     canceller.join();
     EXPECT_EQ(none, "");
+}
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchChild(HWND child, LPARAM l) {
+    auto* s = reinterpret_cast<ChildSearch*>(l);
+    if (GetDlgCtrlID(child) != s->id) return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+// Searches every level below parent: the check box sits in the dialog's child panel.
+HWND findChild(HWND parent, int id) {
+    ChildSearch search{id, nullptr};
+    EnumChildWindows(parent, matchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST(Win32FileDialogs, OpenDialogWithACheckBoxPanel) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = temp;
+    std::string file = folder + "qvn-open-dialog.txt";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+
+    bool boxFound = false;
+    std::thread helper([&] {
+        HWND d = waitDialog("Pick A File");
+        if (!d) return;
+        HWND box = findChild(d, 1200);
+        boxFound = box != nullptr && textOf(box) == "Sign in &text mode";
+        SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+        HWND name = findChild(d, 1148);  // the Explorer-style name box
+        if (!name) name = findChild(d, 1152);
+        SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("qvn-open-dialog.txt"));
+        picture(d, "open-dialog-with-check-box");
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ui::win32::Win32Ui ui("vanemark", "vanemark.hlp");
+    ui::FileDialogRequest request;
+    request.title = "Pick A File";
+    request.filters = {{"Text files (*.txt)", "*.txt"}, {"All Files (*)", "*"}};
+    request.initialFolder = folder;
+    request.checkBoxText = "Sign in &text mode";
+    ui::FileDialogResult result;
+    bool chosen = ui.chooseOpenFile(request, result);
+    helper.join();
+    DeleteFileA(file.c_str());
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(boxFound);
+    ASSERT_EQ(result.paths.size(), 1u);
+    EXPECT_EQ(_stricmp(result.paths[0].c_str(), file.c_str()), 0) << result.paths[0];
+    EXPECT_TRUE(result.checkBoxState);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ std::vector<WORD> checkBoxTemplate(const std::string& text) {
     auto align = [&t]() {
         if (t.size() % 2 != 0) t.push_back(0);
     };
-    dword(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+    dword(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT);
     dword(0);
     t.push_back(1);  // one item
     t.push_back(0);
@@ -79,6 +79,9 @@ std::vector<WORD> checkBoxTemplate(const std::string& text) {
     t.push_back(0);  // no menu
     t.push_back(0);  // default class
     t.push_back(0);  // no title
+    t.push_back(8);  // the dialogs' own font, so the panel matches the dialog above it
+    for (char c : std::string("MS Shell Dlg")) t.push_back(static_cast<unsigned char>(c));
+    t.push_back(0);
     align();
     dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
     dword(0);

@@ -2,10 +2,12 @@
 // the test process.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,6 +15,9 @@
 #include "signer/win32/views.h"
 #include "tests/ui/window_pictures.h"
 #include "ui/win32/common_dialogs.h"
+#include "ui/win32/dialog.h"
+#include "ui/win32/message_pump.h"
+#include "ui/win32/progress_bar.h"
 #include "ui/win32/window.h"
 
 namespace {
@@ -195,6 +200,74 @@ TEST(Win32FileDialogs, OpenDialogWithACheckBoxPanel) {
     ASSERT_EQ(result.paths.size(), 1u);
     EXPECT_EQ(_stricmp(result.paths[0].c_str(), file.c_str()), 0) << result.paths[0];
     EXPECT_TRUE(result.checkBoxState);
+}
+
+// A modeless dialog fed by a worker thread through posted messages, the way a long computation
+// reports its steps to its window.
+class ProgressDialog : public ui::win32::Dialog {
+public:
+    ProgressDialog() : Dialog(9000) {}
+    static constexpr UINT kStep = ui::win32::kFirstProgramMessage;
+    static constexpr UINT kDone = ui::win32::kFirstProgramMessage + 1;
+    int steps = 0;
+    bool done = false;
+    bool cancelled = false;
+
+private:
+    bool onInit() override {
+        bar_ = std::make_unique<ui::win32::ProgressBar>(GetDlgItem(handle(), 9001), GetDlgItem(handle(), 9002));
+        bar_->setRange(0, 100);
+        return true;
+    }
+    bool onMessage(UINT message, WPARAM w, LPARAM, INT_PTR& result) override {
+        if (message == kStep) {
+            ++steps;
+            bar_->setPosition(static_cast<int>(w));
+            bar_->setText("Step " + std::to_string(w));
+        } else if (message == kDone) {
+            done = true;
+        } else {
+            return false;
+        }
+        result = 0;
+        return true;
+    }
+    void onCancel() override {
+        cancelled = true;
+        end(IDCANCEL);
+    }
+    std::unique_ptr<ui::win32::ProgressBar> bar_;
+};
+
+TEST(Win32Dialogs, ModelessDialogFedFromAWorkerThread) {
+    ui::win32::initCommonControls();
+    ProgressDialog dialog;
+    ASSERT_TRUE(dialog.createModeless(nullptr));
+    HWND window = dialog.handle();
+    EXPECT_EQ(ui::win32::Dialog::modelessFront(), window);
+    std::thread worker([window] {
+        for (int i = 1; i <= 50; ++i) ui::win32::postToWindow(window, ProgressDialog::kStep, static_cast<WPARAM>(2 * i));
+        ui::win32::postToWindow(window, ProgressDialog::kDone);
+    });
+    for (int i = 0; i < 500 && !dialog.done; ++i) {
+        ui::win32::dispatchWaitingMessages();
+        Sleep(10);
+    }
+    worker.join();
+    EXPECT_TRUE(dialog.done);
+    EXPECT_EQ(dialog.steps, 50);
+    EXPECT_EQ(SendMessageA(GetDlgItem(window, 9001), PBM_GETPOS, 0, 0), 100);
+    EXPECT_EQ(textOf(GetDlgItem(window, 9002)), "Step 100");
+    picture(window, "progress");
+    // Escape reaches the modeless dialog through the pump's dialog-key routing.
+    PostMessageA(GetDlgItem(window, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 100 && IsWindow(window); ++i) {
+        ui::win32::dispatchWaitingMessages();
+        Sleep(10);
+    }
+    EXPECT_TRUE(dialog.cancelled);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(ui::win32::Dialog::modelessFront(), nullptr);
 }
 
 }  // namespace

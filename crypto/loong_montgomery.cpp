@@ -18,7 +18,7 @@ using loonginternal::Wide;
 using loonginternal::Words;
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Eight-limb Montgomery multiplication with the carry-less multiply and the two independent
+// Eight-limb Montgomery multiplication with the flag-preserving multiply and the two independent
 // carry chains of newer x86-64 processors: each row adds a times one limb of b and then u times
 // m, the two halves of every product running on separate carry flags.
 #define QVN_MAC(off, lo_t, hi_t)                   \
@@ -35,46 +35,68 @@ using loonginternal::Words;
     "adoxq %[lo], %[" #t9 "]\n\t"                                                        \
     "adcxq %[lo], %[" #t9 "]\n\t"
 // One row: t += a b[i], then t += u m with u = t0 * minv, which clears t0; the next row works one
-// register further on.
-#define QVN_ROW(i, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                     \
-    "movq 64+8*" #i "(%[p]), %%rdx\n\t"                                       \
+// register further on. boff is where b lies in the frame (0 when squaring a).
+#define QVN_ROW(boff, i, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)             \
+    "movq " #boff "+8*" #i "(%[p]), %%rdx\n\t"                                \
     QVN_PASS(0, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                        \
     "movq %[" #t0 "], %%rdx\n\t"                                              \
     "imulq 192(%[p]), %%rdx\n\t"                                              \
     QVN_PASS(128, t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)
+// m added back under the mask hi (all ones when t - m went below zero). The masking clears the
+// carry flag, so the carry between limbs waits in dl.
+#define QVN_ADD_BACK(off, t)                                                  \
+    "movq " #off "(%[p]), %[lo]\n\t" "andq %[hi], %[lo]\n\t"                \
+    "btl $0, %%edx\n\t" "adcq %[lo], %[" #t "]\n\t" "setc %%dl\n\t"
+#define QVN_STORE(off, t) "movq %[" #t "], " #off "(%[p])\n\t"
+#define QVN_MONTGOMERY(boff)                                                                 \
+    "xorl %k[r0], %k[r0]\n\t" "xorl %k[r1], %k[r1]\n\t" "xorl %k[r2], %k[r2]\n\t"           \
+    "xorl %k[r3], %k[r3]\n\t" "xorl %k[r4], %k[r4]\n\t" "xorl %k[r5], %k[r5]\n\t"           \
+    "xorl %k[r6], %k[r6]\n\t" "xorl %k[r7], %k[r7]\n\t" "xorl %k[r8], %k[r8]\n\t"           \
+    "xorl %k[r9], %k[r9]\n\t"                                                               \
+    QVN_ROW(boff, 0, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9)                                 \
+    QVN_ROW(boff, 1, r1, r2, r3, r4, r5, r6, r7, r8, r9, r0)                                 \
+    QVN_ROW(boff, 2, r2, r3, r4, r5, r6, r7, r8, r9, r0, r1)                                 \
+    QVN_ROW(boff, 3, r3, r4, r5, r6, r7, r8, r9, r0, r1, r2)                                 \
+    QVN_ROW(boff, 4, r4, r5, r6, r7, r8, r9, r0, r1, r2, r3)                                 \
+    QVN_ROW(boff, 5, r5, r6, r7, r8, r9, r0, r1, r2, r3, r4)                                 \
+    QVN_ROW(boff, 6, r6, r7, r8, r9, r0, r1, r2, r3, r4, r5)                                 \
+    QVN_ROW(boff, 7, r7, r8, r9, r0, r1, r2, r3, r4, r5, r6)                                 \
+    "subq 128(%[p]), %[r8]\n\t" "sbbq 136(%[p]), %[r9]\n\t" "sbbq 144(%[p]), %[r0]\n\t"     \
+    "sbbq 152(%[p]), %[r1]\n\t" "sbbq 160(%[p]), %[r2]\n\t" "sbbq 168(%[p]), %[r3]\n\t"     \
+    "sbbq 176(%[p]), %[r4]\n\t" "sbbq 184(%[p]), %[r5]\n\t" "sbbq $0, %[r6]\n\t"            \
+    "sbbq %[hi], %[hi]\n\t" "xorl %%edx, %%edx\n\t"                                       \
+    QVN_ADD_BACK(128, r8) QVN_ADD_BACK(136, r9) QVN_ADD_BACK(144, r0) QVN_ADD_BACK(152, r1) \
+    QVN_ADD_BACK(160, r2) QVN_ADD_BACK(168, r3) QVN_ADD_BACK(176, r4) QVN_ADD_BACK(184, r5) \
+    QVN_STORE(0, r8) QVN_STORE(8, r9) QVN_STORE(16, r0) QVN_STORE(24, r1)                   \
+    QVN_STORE(32, r2) QVN_STORE(40, r3) QVN_STORE(48, r4) QVN_STORE(56, r5)
 
 // The operands side by side so that one register addresses them all.
 struct alignas(64) MontgomeryFrame8 {
-    Limb a[8], b[8], m[8], minv, t[9];
+    Limb a[8], b[8], m[8], minv;
 };
-static_assert(offsetof(MontgomeryFrame8, minv) == 192 && offsetof(MontgomeryFrame8, t) == 200);
+static_assert(offsetof(MontgomeryFrame8, b) == 64 && offsetof(MontgomeryFrame8, m) == 128 &&
+              offsetof(MontgomeryFrame8, minv) == 192);
 
-// f.t (9 limbs) = a b / R mod m plus at most one m.
-inline void montgomeryRows8(MontgomeryFrame8& f) {
+// f.a <- f.a f.b / R mod m (when squaring, f.a f.a / R mod m), for operands below m.
+template <bool square>
+inline void montgomery8(MontgomeryFrame8& f) {
     Limb r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, lo, hi;
     MontgomeryFrame8* p = &f;
-    __asm__ volatile(
-        "xorl %k[r0], %k[r0]\n\t" "xorl %k[r1], %k[r1]\n\t" "xorl %k[r2], %k[r2]\n\t"
-        "xorl %k[r3], %k[r3]\n\t" "xorl %k[r4], %k[r4]\n\t" "xorl %k[r5], %k[r5]\n\t"
-        "xorl %k[r6], %k[r6]\n\t" "xorl %k[r7], %k[r7]\n\t" "xorl %k[r8], %k[r8]\n\t"
-        "xorl %k[r9], %k[r9]\n\t"
-        QVN_ROW(0, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9)
-        QVN_ROW(1, r1, r2, r3, r4, r5, r6, r7, r8, r9, r0)
-        QVN_ROW(2, r2, r3, r4, r5, r6, r7, r8, r9, r0, r1)
-        QVN_ROW(3, r3, r4, r5, r6, r7, r8, r9, r0, r1, r2)
-        QVN_ROW(4, r4, r5, r6, r7, r8, r9, r0, r1, r2, r3)
-        QVN_ROW(5, r5, r6, r7, r8, r9, r0, r1, r2, r3, r4)
-        QVN_ROW(6, r6, r7, r8, r9, r0, r1, r2, r3, r4, r5)
-        QVN_ROW(7, r7, r8, r9, r0, r1, r2, r3, r4, r5, r6)
-        "movq %[r8], 200(%[p])\n\t" "movq %[r9], 208(%[p])\n\t" "movq %[r0], 216(%[p])\n\t"
-        "movq %[r1], 224(%[p])\n\t" "movq %[r2], 232(%[p])\n\t" "movq %[r3], 240(%[p])\n\t"
-        "movq %[r4], 248(%[p])\n\t" "movq %[r5], 256(%[p])\n\t" "movq %[r6], 264(%[p])\n\t"
-        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4),
-          [r5] "=&r"(r5), [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [r9] "=&r"(r9),
-          [lo] "=&r"(lo), [hi] "=&r"(hi)
-        : [p] "r"(p)
-        : "rdx", "cc", "memory");
+#define QVN_OPERANDS                                                                       \
+    : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4),     \
+      [r5] "=&r"(r5), [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [r9] "=&r"(r9),     \
+      [lo] "=&r"(lo), [hi] "=&r"(hi)                                                       \
+    : [p] "r"(p)                                                                           \
+    : "rdx", "cc", "memory"
+    if constexpr (square)
+        __asm__ volatile(QVN_MONTGOMERY(0) QVN_OPERANDS);
+    else
+        __asm__ volatile(QVN_MONTGOMERY(64) QVN_OPERANDS);
+#undef QVN_OPERANDS
 }
+#undef QVN_MONTGOMERY
+#undef QVN_STORE
+#undef QVN_ADD_BACK
 #undef QVN_ROW
 #undef QVN_PASS
 #undef QVN_MAC
@@ -113,8 +135,8 @@ public:
         if constexpr (FixedL == 8 && kLimbBits == 64) {
             if (fast_) {
                 for (int j = 0; j < 8; ++j) frame_.a[j] = a[j], frame_.b[j] = b[j];
-                montgomeryRows8(frame_);
-                finish(r, frame_.t, frame_.t[8]);
+                montgomery8<false>(frame_);
+                for (int j = 0; j < 8; ++j) r[j] = frame_.a[j];
                 return;
             }
         }
@@ -181,6 +203,36 @@ public:
         }
         out[L - 1] = acc.lo;
         finish(r, out, acc.hi);
+    }
+
+    // The running value of an exponentiation: own is used unless the value can stay where the
+    // fast rows read it.
+    Limb* accumulator(Limb* own) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (FixedL == 8 && kLimbBits == 64) {
+            if (fast_) return frame_.a;
+        }
+#endif
+        return own;
+    }
+    void squareAccumulator(Limb* acc) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (FixedL == 8 && kLimbBits == 64) {
+            if (fast_) return montgomery8<true>(frame_);
+        }
+#endif
+        sqr(acc, acc);
+    }
+    void multiplyAccumulator(Limb* acc, const Limb* b) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (FixedL == 8 && kLimbBits == 64) {
+            if (fast_) {
+                for (int j = 0; j < 8; ++j) frame_.b[j] = b[j];
+                return montgomery8<false>(frame_);
+            }
+        }
+#endif
+        mul(acc, acc, b);
     }
 
 private:
@@ -275,11 +327,12 @@ void expOdd(int n, const uint32_t* m, const uint32_t* base, int ne, const uint32
         for (int i = 1; i < (1 << (window - 1)); ++i) mont.mul(table[i], table[i - 1], sq);
     }
 
+    Limb* accp = mont.accumulator(acc);
     bool started = false;
     int bit = top;
     while (bit >= 0) {
         if (!bitOf(e, bit)) {
-            mont.sqr(acc, acc);
+            mont.squareAccumulator(accp);
             --bit;
             continue;
         }
@@ -289,14 +342,15 @@ void expOdd(int n, const uint32_t* m, const uint32_t* base, int ne, const uint32
         int value = 0;
         for (int b = bit; b >= low; --b) value = value << 1 | bitOf(e, b);
         if (!started) {
-            for (int j = 0; j < L; ++j) acc[j] = table[value >> 1][j];
+            for (int j = 0; j < L; ++j) accp[j] = table[value >> 1][j];
             started = true;
         } else {
-            for (int b = bit; b >= low; --b) mont.sqr(acc, acc);
-            mont.mul(acc, acc, table[value >> 1]);
+            for (int b = bit; b >= low; --b) mont.squareAccumulator(accp);
+            mont.multiplyAccumulator(accp, table[value >> 1]);
         }
         bit = low - 1;
     }
+    for (int j = 0; j < L; ++j) acc[j] = accp[j];
     Limb one[kMaxLimbs] = {1};
     mont.mul(acc, acc, one);
     fromLimbs(L, acc, n, out);

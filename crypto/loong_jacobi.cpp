@@ -41,15 +41,24 @@ Wide bitsFrom(const Limb* x, int len, int s) {
     return low >> r | limb(i + 2) << (2 * kLimbBits - r);
 }
 
-// x <- x - q y (x >= q y); returns the trimmed length.
+// x <- x - q y (x >= q y, lx >= ly); returns the trimmed length.
 int subMul(Limb* x, int lx, const Limb* y, int ly, Limb q) {
     Limb carry = 0, borrow = 0;
-    for (int j = 0; j < lx; ++j) {
-        Wide p = static_cast<Wide>(j < ly ? y[j] : 0) * q + carry;
+    for (int j = 0; j < ly; ++j) {
+        Wide p = static_cast<Wide>(y[j]) * q + carry;
+        const Limb low = static_cast<Limb>(p);
         carry = static_cast<Limb>(p >> kLimbBits);
-        Wide d = static_cast<Wide>(x[j]) - static_cast<Limb>(p) - borrow;
-        x[j] = static_cast<Limb>(d);
-        borrow = static_cast<Limb>(d >> kLimbBits) & 1;
+        const Limb xj = x[j], d = xj - low;
+        const Limb b = (xj < low) | (d < borrow);
+        x[j] = d - borrow;
+        borrow = b;
+    }
+    for (int j = ly; j < lx; ++j) {
+        const Limb xj = x[j], d = xj - carry;
+        const Limb b = (xj < carry) | (d < borrow);
+        x[j] = d - borrow;
+        borrow = b;
+        carry = 0;
     }
     return trimmed(x, lx);
 }
@@ -76,10 +85,18 @@ int remainder(Limb* x, int lx, const Limb* y, int ly, int limbs) {
             toLimbs(n, xw.data(), limbs, x);
             return trimmed(x, limbs);
         }
-        // q below the true quotient from the top limb of y (rounded up) and x at the same scale.
-        const int s = by - kLimbBits;
-        const Wide yt = static_cast<Limb>(bitsFrom(y, ly, s));
-        Wide q = bitsFrom(x, lx, s) / (yt + 1);
+        // q at most the true quotient, from the top of y (rounded up) and x at the same scale;
+        // most quotients are short enough for a 64-bit division.
+        uint64_t q = 1;
+        if (k > 0 && k <= 32) {
+            const int s = by - 32;
+            const uint64_t yt = static_cast<uint32_t>(bitsFrom(y, ly, s));
+            q = static_cast<uint64_t>(bitsFrom(x, lx, s)) / (yt + 1);
+        } else if (k > 32) {
+            const int s = by - kLimbBits;
+            const Wide yt = static_cast<Limb>(bitsFrom(y, ly, s));
+            q = static_cast<uint64_t>(bitsFrom(x, lx, s) / (yt + 1));
+        }
         if (q == 0) q = 1;
         lx = subMul(x, lx, y, ly, static_cast<Limb>(q));
     }

@@ -36,13 +36,21 @@ uint32_t getBigEndian(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-// root (32 words, zero-extended) = (x mod prime)^((prime + 1) / 4) mod prime: a square root of
-// x modulo a prime of 3 mod 4 whenever x is a square there.
-void rootModPrime(const uint32_t prime[kPrimeWords], const uint32_t x[kModulusWords],
+// x mod the 16-word prime.
+void reduceByPrime(const uint32_t prime[kPrimeWords], const uint32_t x[kModulusWords],
+                   uint32_t reduced[kPrimeWords]) {
+    uint32_t copy[kModulusWords];
+    loongcopy(kModulusWords, x, copy);
+    loongreduce(kPrimeWords, prime, kModulusWords, copy);
+    loongcopy(kPrimeWords, copy, reduced);
+    secureWipe(copy, sizeof copy);
+}
+
+// root (32 words, zero-extended) = reduced^((prime + 1) / 4) mod prime: a square root modulo a
+// prime of 3 mod 4 whenever reduced is a square there.
+void rootModPrime(const uint32_t prime[kPrimeWords], const uint32_t reduced[kPrimeWords],
                   uint32_t root[kModulusWords]) {
-    uint32_t reduced[kModulusWords], exponent[kPrimeWords];
-    loongcopy(kModulusWords, x, reduced);
-    loongreduce(kPrimeWords, prime, kModulusWords, reduced);
+    uint32_t exponent[kPrimeWords];
     loongcopy(kPrimeWords, prime, exponent);
     // prime + 1, carrying as far as needed.
     for (int k = 0; k < kPrimeWords && ++exponent[k] == 0; ++k) {
@@ -50,7 +58,6 @@ void rootModPrime(const uint32_t prime[kPrimeWords], const uint32_t x[kModulusWo
     loongshr(kPrimeWords, exponent, 2);
     loongzero(kModulusWords, root);
     loongexpmod(kPrimeWords, prime, reduced, kPrimeWords, exponent, root);
-    secureWipe(reduced, sizeof reduced);
     secureWipe(exponent, sizeof exponent);
 }
 
@@ -64,17 +71,29 @@ int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
     uint32_t x[kModulusWords];
     packWords(representative, x);
     secureWipe(representative, sizeof representative);
-    int j = loongjacobi(kModulusWords, x, key.modulus);
+    // (x / N) = (x / P)(x / Q), and the two half-size symbols cost less than the whole one.
+    uint32_t xp[kPrimeWords], xq[kPrimeWords];
+    reduceByPrime(key.primeP, x, xp);
+    reduceByPrime(key.primeQ, x, xq);
+    int j = loongjacobi(kPrimeWords, xp, key.primeP) * loongjacobi(kPrimeWords, xq, key.primeQ);
     if (j == 0) {
         secureWipe(x, sizeof x);
+        secureWipe(xp, sizeof xp);
+        secureWipe(xq, sizeof xq);
         return -1;
     }
     // The representative is 6 mod 16; halving it turns a Jacobi symbol of -1 into +1, since 2 is
     // a non-residue modulo P and a residue modulo Q.
-    if (j < 0) loongshr1(kModulusWords, x);
+    if (j < 0) {
+        loongshr1(kModulusWords, x);
+        reduceByPrime(key.primeP, x, xp);
+        reduceByPrime(key.primeQ, x, xq);
+    }
     uint32_t rootP[kModulusWords], rootQ[kModulusWords];
-    rootModPrime(key.primeP, x, rootP);
-    rootModPrime(key.primeQ, x, rootQ);
+    rootModPrime(key.primeP, xp, rootP);
+    rootModPrime(key.primeQ, xq, rootQ);
+    secureWipe(xp, sizeof xp);
+    secureWipe(xq, sizeof xq);
     loongmulmod(kModulusWords, key.modulus, rootP, key.crtP, rootP);
     loongmulmod(kModulusWords, key.modulus, rootQ, key.crtQ, rootQ);
     loongaddmod(kModulusWords, key.modulus, rootP, rootQ, signature);

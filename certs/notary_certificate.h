@@ -24,9 +24,10 @@ struct NotaryCertificate {
     int32_t certValidTo = 0;
 };
 
-// Results of parseCertificate. 0, 1 and 2 mean a usable certificate; everything else an invalid one.
+// Results of parseCertificate. 0, 1 and 2 mean a usable certificate; everything else an invalid
+// one.
 inline constexpr int kCertificateValid = 0;
-inline constexpr int kCertificateNotaryExpired = 1;      // the notary key's valid-to lies in the past
+inline constexpr int kCertificateNotaryExpired = 1;  // the notary key's valid-to lies in the past
 inline constexpr int kCertificateNotaryNotYetValid = 2;  // its valid-from lies in the future
 inline constexpr int kCertificateBadSignature = 101;
 inline constexpr int kCertificateNoStart = -1;

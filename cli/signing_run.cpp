@@ -4,6 +4,7 @@
 
 #include "certs/certificate_list.h"
 #include "certs/signer_information.h"
+#include "cli/digesting_copy.h"
 #include "cli/key_unlock.h"
 #include "keystore/path_utils.h"
 #include "platform/files.h"
@@ -47,7 +48,8 @@ std::string workingCopyFor(const std::string& outputPath) {
 
 }  // namespace
 
-int runSigning(const SignatureKey& key, const SigningRequest& request, const CliSettings& settings) {
+int runSigning(const SignatureKey& key, const SigningRequest& request,
+               const CliSettings& settings) {
     const std::string listPath = certificateListPathFor(request.keyPath);
     const bool notarized = certificateListNotarizes(listPath);
 
@@ -65,7 +67,8 @@ int runSigning(const SignatureKey& key, const SigningRequest& request, const Cli
         printCannotCreateOutput();
         return kExitCannotRead;
     }
-    if (!platform::copyFile(request.inputPath, working, true)) {
+    DigestPrefix copied(request.textMode);
+    if (!copyWithDigest(request.inputPath, working, copied)) {
         platform::deleteFile(working);
         printCannotCreateOutput();
         return kExitCannotRead;
@@ -90,10 +93,13 @@ int runSigning(const SignatureKey& key, const SigningRequest& request, const Cli
         }
     }
     ConsoleProgress progress;
+    TrailerExtras extras;
+    extras.recordedName = fileNameOfPath(request.outputPath);
+    extras.prefix = &copied;
     int result = appendSignatureTrailer(
         key, working, certificateFile, timeStamp, static_cast<uint32_t>(serial), flags,
-        TrailerVariant::Console, [&progress](int64_t done, int64_t total) { progress(done, total); },
-        fileNameOfPath(request.outputPath));
+        TrailerVariant::Console,
+        [&progress](int64_t done, int64_t total) { progress(done, total); }, extras);
     if (!signerBlock.empty()) platform::deleteFile(signerBlock);
 
     if (result != kTrailerWritten) {

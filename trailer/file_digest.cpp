@@ -1,15 +1,16 @@
 #include "trailer/file_digest.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <vector>
-
-#include "crypto/md5.h"
 
 std::atomic<int> signAbortRequested{0};
 
 namespace {
 
-constexpr size_t kDigestPiece = 2000;
+constexpr size_t kDigestPiece = sizeof(DigestPrefix::State::folded);
 // Larger than a piece so that a 1 GiB file costs few system calls.
 constexpr size_t kStreamBuffer = 1 << 16;
 
@@ -35,9 +36,73 @@ bool reportAndCheckAbort(const DigestProgress& progress, int64_t done, int64_t t
     return signAbortRequested.load() != 0;
 }
 
-int64_t digestBinary(FILE* file, Md5Context& md5, int64_t size, const DigestProgress& progress) {
+// Folding as text signatures do it: each maximal run of bytes outside 0x21..0x7E becomes one
+// space. A byte is kept when it is printable or follows a printable one (the run's one blank).
+// Each time the folded piece is full it goes to the digest, after report(i) for the input byte i
+// that filled it; report returning true stops the fold (false is returned).
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kAdd5F = 0x5F5F5F5F5F5F5F5Full;  // sets bit 7 of a 7-bit byte >= 0x21
+constexpr uint64_t kAdd01 = 0x0101010101010101ull;  // sets bit 7 of the byte 0x7F
+constexpr uint64_t kBlanks = 0x2020202020202020ull;
+
+// Folds eight bytes at once when none of them is dropped, which is most of ordinary text.
+inline bool foldEight(const uint8_t* in, uint8_t* out, size_t& previous) {
+    uint64_t x;
+    std::memcpy(&x, in, 8);
+    const uint64_t low7 = x & kLow7;
+    const uint64_t printable = (low7 + kAdd5F) & ~(low7 + kAdd01) & ~x & kHigh;
+    const uint64_t other = ~printable & kHigh;
+    const uint64_t dropped = other & ((other << 8) | (previous ? 0 : 0x80));
+    if (dropped != 0) return false;
+    const uint64_t blanks = (other >> 7) * 0xFF;
+    const uint64_t folded = (x & ~blanks) | (kBlanks & blanks);
+    std::memcpy(out, &folded, 8);
+    previous = printable >> 63;
+    return true;
+}
+
+template <typename Report>
+bool fold(DigestPrefix::State& s, const uint8_t* input, size_t n, Report&& report) {
+    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k..");
+    size_t i = 0;
+    while (i < n) {
+        // At most one folded byte per input byte, so this many cannot overfill the piece.
+        const size_t take = std::min(kDigestPiece - s.used, n - i);
+        const uint8_t* in = input + i;
+        size_t used = s.used;
+        size_t previous = s.inRun ? 0 : 1;
+        size_t k = 0;
+        while (k < take) {
+            if (k + 8 <= take && foldEight(in + k, s.folded + used, previous)) {
+                k += 8;
+                used += 8;
+                continue;
+            }
+            for (const size_t end = std::min(k + 8, take); k < end; ++k) {
+                const uint8_t c = in[k];
+                const size_t printable = static_cast<uint8_t>(c - 0x21) < 0x5E ? 1 : 0;
+                const uint8_t keep = static_cast<uint8_t>(0u - printable);  // 0xFF: printable
+                s.folded[used] = static_cast<uint8_t>((c & keep) | (' ' & ~keep));
+                used += printable | previous;
+                previous = printable;
+            }
+        }
+        i += take;
+        s.used = used;
+        s.inRun = previous == 0;
+        if (s.used == kDigestPiece) {
+            if (report(i - 1)) return false;
+            md5Update(&s.md5, s.folded, s.used);
+            s.used = 0;
+        }
+    }
+    return true;
+}
+
+int64_t digestBinary(FILE* file, Md5Context& md5, int64_t done, int64_t size,
+                     const DigestProgress& progress) {
     uint8_t piece[kDigestPiece];
-    int64_t done = 0;
     for (;;) {
         size_t n = std::fread(piece, 1, sizeof piece, file);
         if (n == 0) break;
@@ -48,70 +113,66 @@ int64_t digestBinary(FILE* file, Md5Context& md5, int64_t size, const DigestProg
     return std::ferror(file) ? kDigestReadError : done;
 }
 
-// Folding as text signatures do it: each maximal run of bytes outside 0x21..0x7E becomes one
-// space, and the text always ends with one.
-int64_t digestText(FILE* file, Md5Context& md5, int64_t size, const DigestProgress& progress) {
-    static_assert(kStreamBuffer >= kDigestPiece);
-    uint8_t folded[kDigestPiece];
-    size_t used = 0;
-    bool inRun = false;
-    int64_t done = 0;
+int64_t digestText(FILE* file, DigestPrefix::State& s, int64_t done, int64_t size,
+                   const DigestProgress& progress) {
     std::vector<uint8_t> input(kStreamBuffer);
     for (;;) {
         size_t n = std::fread(input.data(), 1, input.size(), file);
         if (n == 0) break;
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t c = input[i];
-            if (c >= 0x21 && c <= 0x7E) {
-                folded[used++] = c;
-                inRun = false;
-            } else if (!inRun) {
-                folded[used++] = ' ';
-                inRun = true;
-            } else {
-                continue;
-            }
-            if (used == sizeof folded) {
-                if (reportAndCheckAbort(progress, done + static_cast<int64_t>(i) + 1, size)) {
-                    return kDigestAborted;
-                }
-                md5Update(&md5, folded, used);
-                used = 0;
-            }
-        }
+        bool go = fold(s, input.data(), n, [&](size_t i) {
+            return reportAndCheckAbort(progress, done + static_cast<int64_t>(i) + 1, size);
+        });
+        if (!go) return kDigestAborted;
         done += static_cast<int64_t>(n);
     }
     if (std::ferror(file)) return kDigestReadError;
-    if (!inRun) folded[used++] = ' ';
-    md5Update(&md5, folded, used);
+    if (!s.inRun) s.folded[s.used++] = ' ';  // the text always ends with one blank
+    md5Update(&s.md5, s.folded, s.used);
     return done;
 }
 
 }  // namespace
 
+DigestPrefix::DigestPrefix(bool textMode) : textMode_(textMode) { md5Init(&state_.md5); }
+
+void DigestPrefix::add(const uint8_t* bytes, size_t count) {
+    bytes_ += static_cast<int64_t>(count);
+    if (textMode_) {
+        fold(state_, bytes, count, [](size_t) { return false; });
+    } else {
+        md5Update(&state_.md5, bytes, count);
+    }
+}
+
 int64_t fileDigest(const std::string& path, uint8_t digest16[16], bool textMode,
-                   const DigestProgress& progress) {
+                   const DigestProgress& progress, const DigestPrefix* prefix) {
+    if (prefix != nullptr && prefix->textMode() != textMode) prefix = nullptr;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return kDigestCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+    const int64_t start = prefix != nullptr ? prefix->bytes() : 0;
     int64_t result = 0;
     int64_t size = 0;
     if (!seekTo(file, 0, SEEK_END)) {
         result = kDigestSeekEndFailed;
-    } else if ((size = tellOf(file)) < 0) {
+    } else if ((size = tellOf(file)) < start) {
         result = kDigestTellFailed;
-    } else if (!seekTo(file, 0, SEEK_SET)) {
+    } else if (!seekTo(file, start, SEEK_SET)) {
         result = kDigestSeekBackFailed;
-    } else if (tellOf(file) != 0) {
+    } else if (tellOf(file) != start) {
         result = kDigestTellBackFailed;
     }
     if (result == 0) {
         signAbortRequested.store(0);
-        Md5Context md5;
-        md5Init(&md5);
-        result = textMode ? digestText(file, md5, size, progress)
-                          : digestBinary(file, md5, size, progress);
-        md5Final(digest16, &md5);
+        DigestPrefix::State state;
+        if (prefix != nullptr) {
+            state = prefix->state();
+        } else {
+            md5Init(&state.md5);
+        }
+        result = textMode ? digestText(file, state, start, size, progress)
+                          : digestBinary(file, state.md5, start, size, progress);
+        md5Final(digest16, &state.md5);
     }
     std::fclose(file);
     return result;

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "crypto/md5.h"
 
 // Called with (bytes done, total bytes) as the digest runs. The windowed signer dispatches its
 // pending window messages here, which is how an abort request arrives.
@@ -24,8 +27,33 @@ inline constexpr int64_t kDigestSeekBackFailed = -21;
 inline constexpr int64_t kDigestTellBackFailed = -22;
 inline constexpr int64_t kDigestAborted = -100;
 
+// The digest state of a file's leading bytes, taken while the caller writes them (a copy it
+// makes), so that fileDigest need not read them again. Gives the same digest as reading them.
+class DigestPrefix {
+public:
+    explicit DigestPrefix(bool textMode);
+    void add(const uint8_t* bytes, size_t count);
+    int64_t bytes() const { return bytes_; }
+    bool textMode() const { return textMode_; }
+
+    // Folding state shared with fileDigest.
+    struct State {
+        Md5Context md5;
+        uint8_t folded[2000];
+        size_t used = 0;
+        bool inRun = false;
+    };
+    const State& state() const { return state_; }
+
+private:
+    bool textMode_;
+    int64_t bytes_ = 0;
+    State state_;
+};
+
 // MD5 of the file in its current state. Binary mode feeds it in pieces of up to 2000 bytes; text
 // mode passes bytes 0x21 to 0x7E, turns each run of other bytes into one space and ends with a
-// space. Returns the number of bytes read, or one of the negative results above.
+// space. Returns the number of bytes read, or one of the negative results above. With a prefix
+// (of the same mode) the file is read from the prefix's end on; progress counts the whole file.
 int64_t fileDigest(const std::string& path, uint8_t digest16[16], bool textMode,
-                   const DigestProgress& progress = {});
+                   const DigestProgress& progress = {}, const DigestPrefix* prefix = nullptr);

@@ -75,7 +75,7 @@ bool writeWords(FILE* file, const uint32_t words[32]) {
 int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
                            const std::string& certificateFile, uint32_t timeStamp,
                            uint32_t serialNumber, uint32_t flags, TrailerVariant variant,
-                           const DigestProgress& progress, const std::string& recordedName) {
+                           const DigestProgress& progress, const TrailerExtras& extras) {
     if (path.empty()) return kTrailerNoFile;
     uint32_t attributes = 0;
     if (!platform::getFileAttributes(path, attributes)) return kTrailerNoFile;
@@ -84,7 +84,8 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
 
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;
-    if (!writeAll(file, headerRows(recordedName.empty() ? fileNameOfPath(path) : recordedName,
+    if (!writeAll(file, headerRows(extras.recordedName.empty() ? fileNameOfPath(path)
+                                                          : extras.recordedName,
                                    attributes, times))) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
@@ -124,7 +125,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (!written) return kTrailerHeaderShortWrite;
 
     uint8_t block[kMessageBlockBytes];
-    int64_t digested = fileDigest(path, block, textMode, progress);
+    int64_t digested = fileDigest(path, block, textMode, progress, extras.prefix);
     if (digested == kDigestAborted) return kTrailerAborted;
     if (digested < 0) return kTrailerNoFile;
     putBigEndian(block + 16, static_cast<uint32_t>(key.validFrom));

@@ -29,13 +29,20 @@ inline constexpr int kTrailerNoFile = -11;  // no path, no attributes, or the di
 inline constexpr int kTrailerSignatureShortWrite = -12;  // rows from the signature on
 inline constexpr int kTrailerAborted = 600;
 
+// What a caller signing a working copy may add.
+struct TrailerExtras {
+    // The name for the file-name row; empty: the last component of path (a working copy may
+    // stand in for a file of another name).
+    std::string recordedName;
+    // The digest state of the file as it was before the trailer, when the caller took it while
+    // writing the file; saves reading it a second time.
+    const DigestPrefix* prefix = nullptr;
+};
+
 // Extends the file at path in place (callers pass working copies). certificateFile is copied into
 // the trailer byte for byte; "" for none. timeStamp and serialNumber go only into the signed block.
-// On a failure the file keeps whatever part of the trailer was already appended. The file-name row
-// holds recordedName, or the last component of path when it is empty (for a working copy that
-// stands in for a file of another name).
+// On a failure the file keeps whatever part of the trailer was already appended.
 int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
                            const std::string& certificateFile, uint32_t timeStamp,
                            uint32_t serialNumber, uint32_t flags, TrailerVariant variant,
-                           const DigestProgress& progress = {},
-                           const std::string& recordedName = {});
+                           const DigestProgress& progress = {}, const TrailerExtras& extras = {});

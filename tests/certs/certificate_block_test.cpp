@@ -38,8 +38,9 @@ std::string blockOfSize(size_t size) {
 TEST(CertificateBlock, FindsBlocksBetweenMailHeadersAndHtml) {
     std::string first = blockOf("Issued by: A\r\n");
     std::string second = blockOf("Issued by: B\r\n");
-    FILE* f = streamOf("From: notary@brantoval.example\r\nSubject: your certificate\r\n\r\n<html><pre>\r\n" +
-                       first + "</pre>\r\n-- \r\nregards\r\n" + second + "trailing words");
+    FILE* f = streamOf(
+        "From: notary@brantoval.example\r\nSubject: your certificate\r\n\r\n<html><pre>\r\n" +
+        first + "</pre>\r\n-- \r\nregards\r\n" + second + "trailing words");
     ASSERT_NE(f, nullptr);
     std::string block;
     EXPECT_EQ(readCertificateBlock(f, block), kBlockRead);
@@ -57,7 +58,8 @@ TEST(CertificateBlock, LineEndsBecomeCrLf) {
         std::string expected;
     } cases[] = {
         {"lone LF", kStart + "\nIssued by: A\n" + kEnd + "\n", blockOf("Issued by: A\r\n")},
-        {"last line without LF", kStart + "\r\nIssued by: A\r\n" + kEnd, blockOf("Issued by: A\r\n")},
+        {"last line without LF", kStart + "\r\nIssued by: A\r\n" + kEnd,
+         blockOf("Issued by: A\r\n")},
         // A long line comes back in parts of 499 characters, each treated as a line.
         {"line over 499", kStart + "\r\n" + std::string(600, 'z') + "\r\n" + kEnd + "\r\n",
          blockOf(std::string(499, 'z') + "\r\n" + std::string(101, 'z') + "\r\n")},
@@ -78,7 +80,8 @@ TEST(CertificateBlock, Failures) {
         std::string input;
         int expected;
     } cases[] = {
-        {"marker inside a line", "> " + kStart + "\r\nIssued by: A\r\n" + kEnd + "\r\n", kBlockNoMore},
+        {"marker inside a line", "> " + kStart + "\r\nIssued by: A\r\n" + kEnd + "\r\n",
+         kBlockNoMore},
         {"empty file", "", kBlockNoMore},
         {"no end line", kStart + "\r\nIssued by: A\r\n", kBlockCutOff},
         {"9,999 characters", blockOfSize(9999), kBlockRead},

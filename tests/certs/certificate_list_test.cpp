@@ -66,7 +66,8 @@ TEST(CertificateList, ListPathBesideTheKeyFile) {
 }
 
 TEST(SignerInformation, BothForms) {
-    const std::string head = "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:Al\r\n";
+    const std::string head =
+        "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:Al\r\n";
     const std::string end = "-----End Signer Information-----\r\n";
     struct Case {
         std::string other;

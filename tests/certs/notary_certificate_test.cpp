@@ -103,8 +103,8 @@ TEST(NotaryCertificate, ChangedTextBreaksTheSignatureButTextAfterItDoesNot) {
         {"issuer", replaced(block, "Brantoval", "Brantovel"), kCertificateBadSignature},
         {"statement", replaced(block, "key of Alice", "key of Alicf"), kCertificateBadSignature},
         {"certified key word", replaced(block, firstWord, changedWord), kCertificateBadSignature},
-        {"after the signature", replaced(block, "-----End of Digital", "note\r\n-----End of Digital"),
-         kCertificateValid},
+        {"after the signature",
+         replaced(block, "-----End of Digital", "note\r\n-----End of Digital"), kCertificateValid},
     };
     for (const Case& c : cases) {
         NotaryCertificate record;
@@ -135,7 +135,8 @@ TEST(NotaryCertificate, StructuralFailures) {
     } cases[] = {
         {"no start marker", replaced(block, "Quorvane: Digital", "Quorvane Digital"),
          kCertificateNoStart},
-        {"no line end after the start", "-----Quorvane: Digital Certificate-----", kCertificateNoLineEnd},
+        {"no line end after the start", "-----Quorvane: Digital Certificate-----",
+         kCertificateNoLineEnd},
         {"no issuer", replaced(block, "Issued by:", "Issued from:"), kCertificateNoNames},
         {"no subject", replaced(block, "Issued to:", "Issued for:"), kCertificateNoNames},
         {"no end of text", replaced(block, "-----End Certificate Text-----", "-----End-----"),
@@ -154,8 +155,8 @@ TEST(NotaryCertificate, StructuralFailures) {
          kCertificateBadSignatureWord},
         {"signature cut short", block.substr(0, signedAbove + 40), kCertificateBadSignatureWord},
         // The layout is fixed: a blank before a line's first word makes it count twice.
-        {"blank before a notary key line", block.substr(0, notaryKey) + " " + block.substr(notaryKey),
-         kCertificateBadSignature},
+        {"blank before a notary key line",
+         block.substr(0, notaryKey) + " " + block.substr(notaryKey), kCertificateBadSignature},
     };
     for (const Case& c : cases) {
         NotaryCertificate record;

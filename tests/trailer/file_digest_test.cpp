@@ -57,6 +57,21 @@ TEST(FileDigest, TextModeFoldsWhiteSpace) {
         EXPECT_EQ(digestOf(c.a, true) == digestOf(c.b, true), c.same) << c.a;
     }
     EXPECT_EQ(digestOf("a  b\r\n", true), md5Of("a b "));
+    // Text-like content with every kind of blank run, against a plain byte-by-byte fold.
+    uint32_t x = 7;
+    const char alphabet[] = "abcXYZ~!  \t\r\n\x7F\x80\xFF\x01\x20\x21";
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        size_t size = (x = x * 1664525u + 1013904223u) >> 20;
+        for (size_t i = 0; i < size; ++i) {
+            x = x * 1664525u + 1013904223u;
+            text += alphabet[(x >> 24) % (sizeof alphabet - 1)];
+        }
+        uint8_t reference[16];
+        testtrailer::textModeDigest(text, reference);
+        ASSERT_EQ(digestOf(text, true), std::string(reinterpret_cast<char*>(reference), 16))
+            << round;
+    }
     // Folding across the reader's internal buffer and the 2000-byte pieces.
     std::string big = pattern(200000);
     uint8_t expected[16];
@@ -85,4 +100,31 @@ TEST(FileDigest, ProgressAndAbort) {
         signAbortRequested = 0;
     }
     EXPECT_EQ(fileDigest(scratchFolder() + "missing", digest, false), kDigestCannotOpen);
+}
+
+TEST(FileDigest, PrefixTakenWhileCopyingGivesTheSameDigest) {
+    // Text with blank runs that straddle the split points and the 2000-byte pieces.
+    std::string content;
+    for (int i = 0; i < 900; ++i)
+        content += "word" + std::string(static_cast<size_t>(i % 7), ' ') + "\r\n";
+    std::string path = scratchFolder() + "f.txt";
+    writeFileText(path, content);
+    for (bool textMode : {false, true}) {
+        uint8_t whole[16];
+        ASSERT_EQ(fileDigest(path, whole, textMode), static_cast<int64_t>(content.size()));
+        for (size_t split : {size_t{0}, size_t{5}, size_t{6}, size_t{1999}, size_t{2000},
+                             size_t{4321}, content.size()}) {
+            DigestPrefix prefix(textMode);
+            prefix.add(reinterpret_cast<const uint8_t*>(content.data()), split);
+            std::vector<int64_t> done;
+            uint8_t digest[16];
+            EXPECT_EQ(fileDigest(path, digest, textMode,
+                                 [&](int64_t d, int64_t) { done.push_back(d); }, &prefix),
+                      static_cast<int64_t>(content.size()));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(digest), 16),
+                      std::string(reinterpret_cast<char*>(whole), 16))
+                << textMode << " " << split;
+            for (int64_t d : done) EXPECT_GT(d, static_cast<int64_t>(split));
+        }
+    }
 }

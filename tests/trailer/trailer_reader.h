@@ -143,7 +143,8 @@ inline std::string checkTrailer(const std::string& file, ReadTrailer& t) {
     }
     int bits = 0;
     uint8_t block[64] = {};
-    if (recoverMessage(t.modulus, t.signature, bits, block) != 0) return "signature not recoverable";
+    if (recoverMessage(t.modulus, t.signature, bits, block) != 0)
+        return "signature not recoverable";
     if (bits != 256) return "recovered block is not 256 bits";
     if (std::memcmp(block, digest, 16) != 0) return "digest differs: the file was changed";
     if (static_cast<int32_t>(bigEndian(block + 16)) != t.validFrom ||

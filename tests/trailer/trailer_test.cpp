@@ -230,8 +230,10 @@ TEST(Trailer, FileNameRow) {
               kTrailerWritten);
     EXPECT_NE(readFileText(path).find("<!-- FNAT==* working copy.bin\r\n"), std::string::npos);
     writeFileText(path, "x");
+    TrailerExtras extras;
+    extras.recordedName = "output.bin";
     ASSERT_EQ(appendSignatureTrailer(testKey(0), path, "", 0, 0, 0, TrailerVariant::Console, {},
-                                     "output.bin"),
+                                     extras),
               kTrailerWritten);
     EXPECT_NE(readFileText(path).find("<!-- FNAT==* output.bin\r\n"), std::string::npos);
 }

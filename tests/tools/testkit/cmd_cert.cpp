@@ -126,11 +126,12 @@ int check(const testkit::Args& args) {
 
 }  // namespace
 
-TESTKIT_COMMAND("cert-issue",
-                "cert-issue NOTARYKEY --pass TEXT SUBJECTKEY --to NAME --by NAME --statement FILE "
-                "--serial N --date SECONDS [--cert-from S --cert-to S] [--version 0|1|2] [--out FILE]: "
-                "prints (or writes) a certificate block for the subject key signed by the notary key",
-                issue);
+TESTKIT_COMMAND(
+    "cert-issue",
+    "cert-issue NOTARYKEY --pass TEXT SUBJECTKEY --to NAME --by NAME --statement FILE "
+    "--serial N --date SECONDS [--cert-from S --cert-to S] [--version 0|1|2] [--out FILE]: "
+    "prints (or writes) a certificate block for the subject key signed by the notary key",
+    issue);
 TESTKIT_COMMAND("cert-check",
                 "cert-check FILE: reads every certificate block of a file and prints, per block, "
                 "the read and parse results and the record's fields",

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Signs a 1 GiB file with vanecli in binary and in text mode, each beside md5sum of the same file in
+# the same run (best of three, warm cache), and reports vanecli's peak memory for a small and the
+# large file. Prints each time and its ratio to md5sum (1.0 means as fast).
+# QVN_BENCH_SIGN_MIB sets another file size in MiB.
+set -euo pipefail
+: "${QVN_BENCH_BIN:?}" "${QVN_NATIVE_BIN:?}"
+mib="${QVN_BENCH_SIGN_MIB:-1024}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/qvn-bench-signing.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+export QVN_SETTINGS_FILE="$work/settings.reg"
+entropy="$(python3 -c "import random; r = random.Random(5); print(''.join('%08X' % r.getrandbits(32) for _ in range(32)))")"
+id="$("$QVN_NATIVE_BIN/testkit" genkey "$work" --entropy "$entropy" --from 946684800 --to 1893456000 --pass bench)"
+key="$work/$id.key"
+
+head -c "$((mib << 20))" /dev/urandom >"$work/big.bin"
+python3 - "$work/big.txt" "$mib" <<'PY'
+import sys
+line = b'The quick brown fox jumps over the lazy dog.  Signed text\tfolds its blanks.\r\n'
+block = line * 13000
+size = int(sys.argv[2]) << 20
+with open(sys.argv[1], 'wb') as f:
+    while f.tell() + len(block) <= size:
+        f.write(block)
+    f.write(block[:size - f.tell()])
+PY
+printf 'a small file\r\n' >"$work/small.txt"
+
+# seconds COMMAND...: wall time of one run.
+seconds() {
+  local start end
+  start="$EPOCHREALTIME"
+  "$@" >/dev/null 2>&1
+  end="$EPOCHREALTIME"
+  python3 -c "print(f'{$end - $start:.3f}')"
+}
+sign() { "$QVN_BENCH_BIN/vanecli" "-k$key" -pbench "$@" "$work/out"; }
+best() { python3 -c "import sys; print(min(float(a) for a in sys.argv[1:]))" "$@"; }
+
+sync  # the new files' writeback would otherwise compete with the runs
+cat "$work/big.bin" "$work/big.txt" >/dev/null  # warm the cache
+for mode in binary text; do
+  file="$work/big.bin" flag=()
+  [ "$mode" = text ] && file="$work/big.txt" flag=(-t)
+  md5=() ours=()
+  for _ in 1 2 3; do
+    md5+=("$(seconds md5sum "$file")")
+    # A fresh output, removed outside the timing: replacing an existing 1 GiB file makes ext4
+    # write it out at once, which would measure the disk rather than the signer.
+    rm -f "$work/out"
+    sync
+    ours+=("$(seconds sign "${flag[@]}" "$file")")
+  done
+  m="$(best "${md5[@]}")" o="$(best "${ours[@]}")"
+  python3 -c "print(f'$mode signing of $mib MiB: vanecli {$o:.2f} s, md5sum {$m:.2f} s, ratio {$o / $m:.3f}')"
+done
+
+peak() { /usr/bin/time -f %M "$QVN_BENCH_BIN/vanecli" "-k$key" -pbench "$@" 2>&1 >/dev/null | tail -n 1; }
+rm -f "$work/out"
+small="$(peak "$work/small.txt" "$work/out")"
+rm -f "$work/out"
+large="$(peak "$work/big.bin" "$work/out")"
+rm -f "$work/out"
+large_text="$(peak -t "$work/big.txt" "$work/out")"
+python3 -c "print(f'vanecli peak memory: {$small / 1024:.1f} MiB (small file), {$large / 1024:.1f} MiB ($mib MiB binary), {$large_text / 1024:.1f} MiB ($mib MiB text); limit 16 MiB')"

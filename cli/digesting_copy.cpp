@@ -1,0 +1,127 @@
+#include "cli/digesting_copy.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 1 << 16;  // small enough to stay in the cache for the digest and write
+constexpr size_t kChunks = 8;
+
+// Reads and writes the copy on a thread of its own, chunk by chunk, while the calling thread
+// digests each chunk once it has been read; so the digest, the slowest part, never waits for the
+// disk. A buffer is refilled only after the digest has released it.
+class ChunkCopier {
+public:
+    ChunkCopier(FILE* in, FILE* out) : in_(in), out_(out), thread_([this] { run(); }) {}
+    ~ChunkCopier() { finish(); }
+
+    // Waits for chunk i. False when the copy failed; otherwise data and length (less than a full
+    // chunk for the last one).
+    bool next(size_t i, const uint8_t*& data, size_t& length) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || read_ > i; });
+        if (failed_) return false;
+        data = buffers_[i % kChunks].data();
+        length = lengths_[i % kChunks];
+        return true;
+    }
+
+    // The digest is done with chunk i.
+    void release(size_t i) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = i + 1;
+        changed_.notify_all();
+    }
+
+    // Waits for the copy to end; true when every byte was read and written.
+    bool finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        return !failed_ && ended_;
+    }
+
+private:
+    void run() {
+        for (size_t i = 0;; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || i < released_ + kChunks; });
+                if (i >= released_ + kChunks) return;  // stopped before the end
+            }
+            uint8_t* chunk = buffers_[i % kChunks].data();
+            const size_t n = std::fread(chunk, 1, kChunk, in_);
+            const bool last = n < kChunk;
+            const bool readFailed = last && std::ferror(in_);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                lengths_[i % kChunks] = n;
+                read_ = i + 1;
+                if (readFailed) failed_ = true;
+                changed_.notify_all();
+            }
+            // The digest only reads the chunk too, so both may use it at the same time.
+            const bool written = n == 0 || std::fwrite(chunk, 1, n, out_) == n;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!written) failed_ = true;
+            if (failed_ || last) {
+                ended_ = !failed_;
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    FILE* in_;
+    FILE* out_;
+    std::vector<std::vector<uint8_t>> buffers_{kChunks, std::vector<uint8_t>(kChunk)};
+    size_t lengths_[kChunks] = {};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t read_ = 0;      // chunks read so far
+    size_t released_ = 0;  // chunks the digest is done with
+    bool stop_ = false;
+    bool ended_ = false;
+    bool failed_ = false;
+    std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace
+
+bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) return false;
+    // The working copy exists and is empty; truncating it would make some file systems write it
+    // out at once on close.
+    FILE* out = std::fopen(to.c_str(), "r+b");
+    if (out == nullptr) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    {
+        ChunkCopier copier(in, out);
+        for (size_t i = 0;; ++i) {
+            const uint8_t* data = nullptr;
+            size_t length = 0;
+            if (!copier.next(i, data, length)) {
+                ok = false;
+                break;
+            }
+            prefix.add(data, length);
+            copier.release(i);
+            if (length < kChunk) break;
+        }
+        if (!copier.finish()) ok = false;
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}

@@ -9,71 +9,33 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <utility>
+
+#include "platform/socket_wait.h"
 
 namespace platform {
 
 namespace {
 
-// How long one wait lasts before the window messages get their turn.
-constexpr int kSliceMs = 50;
-
-std::function<void()>& waitHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void dispatchWaiting() {
-    if (waitHook()) waitHook()();
-}
-
-using Clock = std::chrono::steady_clock;
-
-long long millisecondsUntil(Clock::time_point deadline) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-}
-
 // Waits until the socket is ready for the events, dispatching between slices. With a limit, gives
 // up after limitMs. Returns the revents seen, or 0 when the limit ran out.
 short waitFor(int fd, short events, bool limited, unsigned limitMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-        int slice = kSliceMs;
-        if (limited) {
-            auto left = millisecondsUntil(deadline);
-            if (left <= 0) return 0;
-            if (left < slice) slice = static_cast<int>(left);
-        }
+    const socket_wait::Slices slices(limited, limitMs);
+    for (int slice; (slice = slices.next()) > 0;) {
         struct pollfd p {};
         p.fd = fd;
         p.events = events;
         int n = poll(&p, 1, slice);
         if (n > 0) return p.revents;
         if (n < 0 && errno != EINTR) return POLLERR;
-        dispatchWaiting();
+        socket_wait::dispatch();
     }
+    return 0;
 }
 
 }  // namespace
 
 bool startSockets() { return true; }
-
-void setSocketWaitHook(std::function<void()> hook) { waitHook() = std::move(hook); }
-
-void waitDispatching(unsigned milliseconds) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        auto left = millisecondsUntil(deadline);
-        if (left <= 0) return;
-        struct timespec ts {};
-        long slice = left < kSliceMs ? left : kSliceMs;
-        ts.tv_nsec = slice * 1000000L;
-        nanosleep(&ts, nullptr);
-        dispatchWaiting();
-    }
-}
 
 StreamSocket::~StreamSocket() { close(); }
 

@@ -4,44 +4,21 @@
 
 #include <winsock.h>
 
-#include <chrono>
 #include <cstring>
-#include <utility>
+
+#include "platform/socket_wait.h"
 
 namespace platform {
 
 namespace {
-
-constexpr long kSliceMs = 50;
-
-std::function<void()>& waitHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void dispatchWaiting() {
-    if (waitHook()) waitHook()();
-}
-
-using Clock = std::chrono::steady_clock;
-
-long long millisecondsUntil(Clock::time_point deadline) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-}
 
 enum class Ready { No, Yes, Failed };
 
 // Waits until the socket can be read (forWrite false) or written, dispatching between slices. With
 // a limit, gives up after limitMs. A socket in the exception set has failed to connect.
 Ready waitFor(SOCKET s, bool forWrite, bool limited, unsigned limitMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-        long slice = kSliceMs;
-        if (limited) {
-            auto left = millisecondsUntil(deadline);
-            if (left <= 0) return Ready::No;
-            if (left < slice) slice = static_cast<long>(left);
-        }
+    const socket_wait::Slices slices(limited, limitMs);
+    for (int slice; (slice = slices.next()) > 0;) {
         fd_set ready;
         fd_set failed;
         FD_ZERO(&ready);
@@ -50,12 +27,13 @@ Ready waitFor(SOCKET s, bool forWrite, bool limited, unsigned limitMs) {
         FD_SET(s, &failed);
         timeval tv{};
         tv.tv_sec = 0;
-        tv.tv_usec = slice * 1000;
+        tv.tv_usec = slice * 1000L;
         int n = select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failed, &tv);
         if (n == SOCKET_ERROR) return Ready::Failed;
         if (n > 0) return FD_ISSET(s, &failed) ? Ready::Failed : Ready::Yes;
-        dispatchWaiting();
+        socket_wait::dispatch();
     }
+    return Ready::No;
 }
 
 bool wouldBlock() {
@@ -71,18 +49,6 @@ bool startSockets() {
         return WSAStartup(MAKEWORD(1, 1), &data) == 0;
     }();
     return started;
-}
-
-void setSocketWaitHook(std::function<void()> hook) { waitHook() = std::move(hook); }
-
-void waitDispatching(unsigned milliseconds) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        auto left = millisecondsUntil(deadline);
-        if (left <= 0) return;
-        Sleep(static_cast<DWORD>(left < kSliceMs ? left : kSliceMs));
-        dispatchWaiting();
-    }
 }
 
 StreamSocket::~StreamSocket() { close(); }

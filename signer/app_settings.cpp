@@ -64,15 +64,20 @@ std::string defaultTestFolder(const std::string& homeFolder) {
     return homeFolder.substr(0, 2) + sep() + "QVNtest" + sep();
 }
 
-IdentityDefaults readIdentityFile(const std::string& path) {
+IdentityDefaults readIdentityStream(FILE* file) {
     IdentityDefaults identity;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return identity;
     identity.email = readIdentityRecord(file);
     identity.mailingAddress = readIdentityRecord(file);
     identity.name = readIdentityRecord(file);
     identity.otherInformation = readIdentityRecord(file);
     identity.spare = readIdentityRecord(file);
+    return identity;
+}
+
+IdentityDefaults readIdentityFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    IdentityDefaults identity = readIdentityStream(file);
     std::fclose(file);
     return identity;
 }

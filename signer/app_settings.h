@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Defaults taken from the identity file "IdInfo.inf"; nothing in the programs writes it.
@@ -77,6 +78,8 @@ std::string defaultTestFolder(const std::string& homeFolder);
 
 // Reads the five records of an identity file; a missing file leaves every field empty.
 IdentityDefaults readIdentityFile(const std::string& path);
+// The same from a stream opened for binary reading.
+IdentityDefaults readIdentityStream(FILE* file);
 // The filter block of a filter file, or the default block when it is missing or short.
 FileFilterList readFilterFile(const std::string& path);
 FileFilterList defaultFileFilters();

@@ -50,6 +50,9 @@ inline void fromLimbs(int limbs, const Limb* in, int n, uint32_t* words) {
     }
 }
 
+// out (na + nb words) = a * b for operands of different lengths; out must not overlap them.
+void mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* out);
+
 // x <- x mod m and, when q is given, q (nx words) <- x / m, for any non-zero m (a zero m leaves x).
 void divide(int nm, const uint32_t* m, int nx, uint32_t* x, uint32_t* q);
 

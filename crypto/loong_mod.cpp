@@ -4,6 +4,7 @@
 
 namespace {
 
+using loonginternal::mulWords;
 using loonginternal::Words;
 
 int topWord(int n, const uint32_t* p) {
@@ -12,8 +13,11 @@ int topWord(int n, const uint32_t* p) {
     return i;
 }
 
+}  // namespace
+
 // out (na + nb words) = a * b for operands of different lengths.
-void mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* out) {
+void loonginternal::mulWords(int na, const uint32_t* a, int nb, const uint32_t* b,
+                             uint32_t* out) {
     loongzero(na + nb, out);
     for (int i = 0; i < na; ++i) {
         uint64_t carry = 0;
@@ -27,7 +31,6 @@ void mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* ou
     }
 }
 
-}  // namespace
 
 namespace loonginternal {
 

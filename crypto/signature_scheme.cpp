@@ -6,6 +6,7 @@
 
 #include "crypto/iso9796.h"
 #include "crypto/loong.h"
+#include "crypto/loong_internal.h"
 #include "crypto/md5.h"
 #include "crypto/wipe.h"
 
@@ -44,6 +45,20 @@ void reduceByPrime(const uint32_t prime[kPrimeWords], const uint32_t x[kModulusW
     loongreduce(kPrimeWords, prime, kModulusWords, copy);
     loongcopy(kPrimeWords, copy, reduced);
     secureWipe(copy, sizeof copy);
+}
+
+// r <- r / 2 mod prime for r below the odd prime: (r + prime) / 2 when r is odd. x / 2 mod prime
+// is (x mod prime) / 2 mod prime for even x.
+void halveModPrime(const uint32_t prime[kPrimeWords], uint32_t r[kPrimeWords]) {
+    uint32_t wide[kPrimeWords + 1] = {}, p[kPrimeWords + 1] = {};
+    loongcopy(kPrimeWords, r, wide);
+    if (wide[0] & 1) {
+        loongcopy(kPrimeWords, prime, p);
+        loongadd(kPrimeWords + 1, wide, p, wide);
+    }
+    loongshr1(kPrimeWords + 1, wide);
+    loongcopy(kPrimeWords, wide, r);
+    secureWipe(wide, sizeof wide);
 }
 
 // root (32 words, zero-extended) = reduced^((prime + 1) / 4) mod prime: a square root modulo a
@@ -86,17 +101,26 @@ int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
     // a non-residue modulo P and a residue modulo Q.
     if (j < 0) {
         loongshr1(kModulusWords, x);
-        reduceByPrime(key.primeP, x, xp);
-        reduceByPrime(key.primeQ, x, xq);
+        halveModPrime(key.primeP, xp);
+        halveModPrime(key.primeQ, xq);
     }
     uint32_t rootP[kModulusWords], rootQ[kModulusWords];
     rootModPrime(key.primeP, xp, rootP);
     rootModPrime(key.primeQ, xq, rootQ);
     secureWipe(xp, sizeof xp);
     secureWipe(xq, sizeof xq);
-    loongmulmod(kModulusWords, key.modulus, rootP, key.crtP, rootP);
-    loongmulmod(kModulusWords, key.modulus, rootQ, key.crtQ, rootQ);
-    loongaddmod(kModulusWords, key.modulus, rootP, rootQ, signature);
+    // (rootP crtP + rootQ crtQ) mod N with the roots at their own 16-word length and a single
+    // reduction of the sum: the same value as two multiplications modulo N and their sum.
+    constexpr int kSumWords = kPrimeWords + kModulusWords + 1;
+    uint32_t sum[kSumWords], term[kSumWords];
+    loonginternal::mulWords(kPrimeWords, rootP, kModulusWords, key.crtP, sum);
+    loonginternal::mulWords(kPrimeWords, rootQ, kModulusWords, key.crtQ, term);
+    sum[kSumWords - 1] = term[kSumWords - 1] = 0;
+    loongadd(kSumWords, sum, term, sum);
+    loongreduce(kModulusWords, key.modulus, kSumWords, sum);
+    loongcopy(kModulusWords, sum, signature);
+    secureWipe(sum, sizeof sum);
+    secureWipe(term, sizeof term);
     secureWipe(x, sizeof x);
     secureWipe(rootP, sizeof rootP);
     secureWipe(rootQ, sizeof rootQ);

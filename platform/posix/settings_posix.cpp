@@ -62,18 +62,29 @@ std::string unquote(const std::string& s, size_t& pos) {
     // s[pos] is the opening quote; returns the text and leaves pos after the closing quote.
     std::string out;
     for (++pos; pos < s.size() && s[pos] != '"'; ++pos) {
-        if (s[pos] == '\\' && pos + 1 < s.size()) ++pos;
-        out += s[pos];
+        if (s[pos] == '\\' && pos + 1 < s.size()) {
+            ++pos;
+            out += s[pos] == 'n' ? '\n' : s[pos] == 'r' ? '\r' : s[pos];
+        } else {
+            out += s[pos];
+        }
     }
     if (pos < s.size()) ++pos;
     return out;
 }
 
+// Line ends inside a value are written as \n and \r, so every value stays on its own line.
 std::string quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            if (c == '\\' || c == '"') out += '\\';
+            out += c;
+        }
     }
     return out + '"';
 }

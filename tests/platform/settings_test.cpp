@@ -27,6 +27,7 @@ TEST(SettingsStore, TextAndNumberValuesRoundTripAndCompareWithoutCase) {
     EXPECT_TRUE(key.writeText("UnnotaXinfo", "C:\\with \"quotes\" and \\ back"));
     EXPECT_TRUE(key.writeNumber("SerialNumber", -5));
     EXPECT_TRUE(key.writeNumber("Big", 0x7FFFFFFF));
+    EXPECT_TRUE(key.writeText("Lines", "first\r\nsecond\nthird\\n"));
 
     SettingsKey again = SettingsKey::open(RootKey::CurrentUser, path);
     ASSERT_TRUE(again.isOpen());
@@ -38,6 +39,8 @@ TEST(SettingsStore, TextAndNumberValuesRoundTripAndCompareWithoutCase) {
     EXPECT_EQ(n, -5);
     EXPECT_TRUE(again.readNumber("Big", n));
     EXPECT_EQ(n, 0x7FFFFFFF);
+    EXPECT_TRUE(again.readText("Lines", text));
+    EXPECT_EQ(text, "first\r\nsecond\nthird\\n") << "line ends inside a value survive";
 
     // Values of the other type, missing ones and too long texts count as absent.
     EXPECT_FALSE(again.readNumber("UnnotaXinfo", n));

@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 using loonginternal::fromLimbs;
@@ -430,7 +434,12 @@ inline void montgomery8(MontgomeryFrame8& f) {
 #undef QVN_MAC
 
 bool hasCarryChains() {
-    static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    // Leaf 7: BMI2 is bit 8 and ADX bit 19 of EBX.
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        return (b >> 8 & 1) != 0 && (b >> 19 & 1) != 0;
+    }();
     return has;
 }
 #endif

@@ -83,8 +83,10 @@ private:
 
 // Unpacks setupFolder + payloadName into installFolder (created when missing, then made the
 // current folder). window may be null (no window); script may be null (nothing recorded).
-// Returns kExtractOk, kUnknownMethod, kExtractFailed, kOutOfMemory or kFolderNotMade; every
-// failure except an unreadable payload or header has shown its message through ui.
+// Returns kExtractOk, kUnknownMethod, kExtractFailed, kOutOfMemory or kFolderNotMade. Messages
+// shown through ui: a folder not made, an unknown method, a CRC mismatch, a read error inside a
+// member and a name leaving the install folder; other failures (unreadable payload or header,
+// damaged stream, a file that cannot be created or written, memory) show none.
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script);

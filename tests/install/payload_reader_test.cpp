@@ -160,6 +160,24 @@ TEST_F(PayloadTest, ExtractsEveryKindOfMemberBehindOtherData) {
     EXPECT_EQ(platform::currentDirectory(), install_);
 }
 
+// The bar follows the bytes read from the payload, never the bytes written: a member that inflates
+// a thousandfold moves it by its compressed size only, and data in front of the archive counts in
+// the whole but is never read.
+TEST_F(PayloadTest, ProgressCountsBytesReadAgainstThePayloadSize) {
+    std::vector<ZipMember> members = {
+        {.name = "stored.bin", .data = randomBytes(10000, 7), .method = 0},
+        {.name = "inflates.txt", .data = std::string(1000000, 'a')},
+    };
+    std::string payload = buildZip(members, {.prefix = randomBytes(50000, 8)});
+    ASSERT_EQ(extract(payload), install::kExtractOk);
+    ASSERT_FALSE(window_.positions.empty());
+    const uint64_t size = payload.size();
+    // The stored member counts byte for byte; the deflated one by 2,000 for each 2,000 of the
+    // (at most) one 4,096-byte piece its small stream takes.
+    EXPECT_GE(window_.positions.back(), static_cast<int>(128 * 10000 / size));
+    EXPECT_LE(window_.positions.back(), static_cast<int>(128 * (10000 + 4000) / size));
+}
+
 TEST_F(PayloadTest, EmptyArchiveMakesOnlyTheInstallFolder) {
     ASSERT_EQ(extract(buildZip({})), install::kExtractOk);
     EXPECT_TRUE(platform::folderExists(install_.substr(0, install_.size() - 1)));

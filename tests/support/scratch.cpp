@@ -1,5 +1,6 @@
 #include "tests/support/scratch.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +31,9 @@ void removeTree(const std::string& folder) {
 
 void ScratchEnvironment::SetUp() {
     std::string base = platform::tempFolder();
+    // Programs started in the same second still pick different names.
+    std::srand(static_cast<unsigned>(platform::nowSeconds()) ^
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(&base)));
     for (int attempt = 0; attempt < 1000 && g_root.empty(); ++attempt) {
         std::string candidate = base + "qvntest-" + std::to_string(platform::nowSeconds() % 100000) +
                                 "-" + std::to_string(std::rand() % 100000);

@@ -389,6 +389,35 @@ TEST(Loong, ExpModFastEqualsReferenceForEveryCount) {
     }
 }
 
+TEST(Loong, ExpModAtTheCarryCornersOfTheModulus) {
+    // Moduli with every top bit set or with a lone top bit, bases at 0, 1, m - 1 and above m,
+    // exponents of all ones: where the wide-limb carries of the fast method run longest.
+    Gen g;
+    for (int n : {16, 32}) {
+        Words allOnes(n, 0xFFFFFFFFu), lone(n, 0), other = g.oddNormalized(n);
+        lone[0] = 1;
+        lone[n - 1] = 0x80000000u;
+        for (const Words& m : {allOnes, lone, other}) {
+            Words mMinus1 = m, mMinus2 = m;
+            mMinus1[0] -= 1;
+            mMinus2[0] -= 2;
+            Words zero(n, 0), one(n, 0), two(n, 0);
+            one[0] = 1;
+            two[0] = 2;
+            Words eAll(n, 0xFFFFFFFFu), eRandom = g.value(n);
+            for (const Words& base : {zero, one, mMinus1, mMinus2, allOnes, g.value(n)}) {
+                for (const Words& e : {eAll, one, two, eRandom}) {
+                    const int ne = n == 16 ? 16 : 2;
+                    Words fast(n), ref(n);
+                    loongexpmod(n, m.data(), base.data(), ne, e.data(), fast.data());
+                    loongexpmodReference(n, m.data(), base.data(), ne, e.data(), ref.data());
+                    ASSERT_EQ(fast, ref) << "m " << show(m) << " base " << show(base);
+                }
+            }
+        }
+    }
+}
+
 TEST(Loong, JacobiSmallTable) {
     struct Case {
         uint32_t a, m;

@@ -19,17 +19,6 @@ bool namesFullFolder(const std::string& text) {
     return platform::isFullPath(text);
 }
 
-ui::Message message(std::string text, std::string title, ui::Icon icon,
-                    ui::Buttons buttons = ui::Buttons::Ok, int defaultButton = 0) {
-    ui::Message m;
-    m.text = std::move(text);
-    m.title = std::move(title);
-    m.icon = icon;
-    m.buttons = buttons;
-    m.defaultButton = defaultButton;
-    return m;
-}
-
 // Copies one file of a revoked signature; false after the message when the copy failed.
 bool copyToRevoked(ui::Ui& ui, const std::string& from, const std::string& to) {
     if (platform::copyFile(from, to, true)) return true;

@@ -23,17 +23,6 @@ std::string utcText(int32_t seconds, const char* ending) {
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
-ui::Message message(std::string text, std::string title, ui::Icon icon,
-                    ui::Buttons buttons = ui::Buttons::Ok, int defaultButton = 0) {
-    ui::Message m;
-    m.text = std::move(text);
-    m.title = std::move(title);
-    m.icon = icon;
-    m.buttons = buttons;
-    m.defaultButton = defaultButton;
-    return m;
-}
-
 }  // namespace
 
 SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}

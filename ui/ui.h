@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -19,6 +20,18 @@ struct Message {
     Buttons buttons = Buttons::Ok;
     int defaultButton = 0;  // 0 = the first button of the set, 1 = the second, ...
 };
+
+// A message in one expression: message(text, title, Icon::Warning, Buttons::YesNo, 1).
+inline Message message(std::string text, std::string title, Icon icon = Icon::None,
+                       Buttons buttons = Buttons::Ok, int defaultButton = 0) {
+    Message m;
+    m.text = std::move(text);
+    m.title = std::move(title);
+    m.icon = icon;
+    m.buttons = buttons;
+    m.defaultButton = defaultButton;
+    return m;
+}
 
 // One entry of a file dialog's type list.
 struct FileFilter {

@@ -1,6 +1,14 @@
 // loongjacobi: remove the twos, apply the sign rules, reduce the modulus by the odd value and
 // exchange the two, until the value is 0 or 1. The steps run on wide limbs in place, with the
 // remainder taken by one-limb quotient estimates.
+//
+// Where the compiler has 128-bit products, an odd modulus first goes through division steps in
+// their all-positive form: (g / f) is kept while g gains multiples of f, loses factors of two
+// (each one a factor (2 / f)) and trades places with f by reciprocity. Which step comes next
+// depends only on the low bits, so 62 steps at a time run on one word and their 2x2 matrix is then
+// applied to the whole values. The steps are not proven to settle within a bound; when they have
+// not settled after generously many, the remainder method above gives the answer.
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -112,6 +120,106 @@ void shiftRight(Limb* x, int len, int bits) {
     }
 }
 
+#if defined(__SIZEOF_INT128__)
+
+// 2^62 (f', g') = (u f + v g, q f + r g) for the values before and after a batch.
+struct StepMatrix {
+    uint64_t u, v, q, r;
+};
+
+// 62 division steps on the low words of f (odd) and g; jac collects the sign in its lowest bit.
+int64_t divisionSteps62(int64_t eta, uint64_t f, uint64_t g, StepMatrix& t, unsigned& jac) {
+    uint64_t u = 1, v = 0, q = 0, r = 1;
+    int i = 62;
+    for (;;) {
+        const int zeros = std::countr_zero(g | (~uint64_t{0} << i));
+        g >>= zeros;
+        u <<= zeros;
+        v <<= zeros;
+        eta -= zeros;
+        i -= zeros;
+        jac ^= static_cast<unsigned>(zeros & ((f >> 1) ^ (f >> 2)));  // (2 / f) per factor
+        if (i == 0) break;
+        uint64_t w;
+        if (eta < 0) {
+            eta = -eta;
+            std::swap(f, g);
+            std::swap(u, q);
+            std::swap(v, r);
+            jac ^= static_cast<unsigned>((f & g) >> 1);  // reciprocity: both 3 mod 4 flips
+            const int limit = static_cast<int>(std::min<int64_t>(eta + 1, i));
+            const uint64_t mask = (~uint64_t{0} >> (64 - limit)) & 63;
+            w = (f * g * (f * f - 2)) & mask;  // -g / f modulo 2^6
+        } else {
+            const int limit = static_cast<int>(std::min<int64_t>(eta + 1, i));
+            const uint64_t mask = (~uint64_t{0} >> (64 - limit)) & 15;
+            w = f + (((f + 1) & 4) << 1);  // 1 / f modulo 2^4
+            w = (-w * g) & mask;
+        }
+        g += f * w;
+        q += u * w;
+        r += v * w;
+    }
+    t = {u, v, q, r};
+    return eta;
+}
+
+// (F, G) <- ((u F + v G) / 2^62, (q F + r G) / 2^62) over len limbs; F and G have room for
+// len + 1. Returns the new length.
+int applySteps(const StepMatrix& t, Limb* F, Limb* G, int len) {
+    Limb sf[2 * loonginternal::kMaxLimbs + 2], sg[2 * loonginternal::kMaxLimbs + 2];
+    Wide cf = 0, cg = 0;
+    for (int i = 0; i < len; ++i) {
+        cf += static_cast<Wide>(t.u) * F[i] + static_cast<Wide>(t.v) * G[i];
+        cg += static_cast<Wide>(t.q) * F[i] + static_cast<Wide>(t.r) * G[i];
+        sf[i] = static_cast<Limb>(cf);
+        sg[i] = static_cast<Limb>(cg);
+        cf >>= kLimbBits;
+        cg >>= kLimbBits;
+    }
+    sf[len] = static_cast<Limb>(cf);
+    sg[len] = static_cast<Limb>(cg);
+    for (int i = 0; i < len; ++i) {
+        F[i] = sf[i] >> 62 | sf[i + 1] << 2;
+        G[i] = sg[i] >> 62 | sg[i + 1] << 2;
+    }
+    F[len] = sf[len] >> 62;
+    G[len] = sg[len] >> 62;
+    const int lf = trimmed(F, len + 1), lg = trimmed(G, len + 1);
+    return lf > lg ? lf : lg;
+}
+
+// (a / m) for odd m by batches of division steps; 2 when they did not finish in time.
+int jacobiByDivisionSteps(const Limb* a, const Limb* m, int limbs) {
+    Limb F[2 * loonginternal::kMaxLimbs + 2] = {}, G[2 * loonginternal::kMaxLimbs + 2] = {};
+    if (limbs + 2 > 2 * loonginternal::kMaxLimbs + 2) return 2;
+    for (int i = 0; i < limbs; ++i) {
+        F[i] = m[i];
+        G[i] = a[i];
+    }
+    int len = trimmed(F, limbs);
+    const int lg = trimmed(G, limbs);
+    if (lg > len) len = lg;
+    const int bits = bitLength(F, len) > bitLength(G, len) ? bitLength(F, len) : bitLength(G, len);
+    const int batches = (4 * bits) / 62 + 10;
+    unsigned jac = 0;
+    int64_t eta = -1;
+    for (int b = 0; b < batches; ++b) {
+        StepMatrix t;
+        eta = divisionSteps62(eta, F[0], len > 0 ? G[0] : 0, t, jac);
+        len = applySteps(t, F, G, len);
+        // Every step keeps (-1)^jac (g / f); the steps settle once either value is 1, and reach
+        // equal values when the two share a factor.
+        const int lf = trimmed(F, len), lg2 = trimmed(G, len);
+        const bool fIsOne = lf == 1 && F[0] == 1, gIsOne = lg2 == 1 && G[0] == 1;
+        if (fIsOne || gIsOne) return (jac & 1) ? -1 : 1;
+        if (lg2 == 0 || compare(F, lf, G, lg2) == 0) return 0;
+    }
+    return 2;
+}
+
+#endif
+
 }  // namespace
 
 int loongjacobi(int n, const uint32_t* a, const uint32_t* m) {
@@ -127,6 +235,12 @@ int loongjacobi(int n, const uint32_t* a, const uint32_t* m) {
     Limb* M = A + limbs;
     toLimbs(n, a, limbs, A);
     toLimbs(n, m, limbs, M);
+#if defined(__SIZEOF_INT128__)
+    if ((M[0] & 1) != 0) {
+        const int quick = jacobiByDivisionSteps(A, M, limbs);
+        if (quick != 2) return quick;
+    }
+#endif
     int la = trimmed(A, limbs), lm = trimmed(M, limbs), s = 1;
     for (;;) {
         if (la == 0) return 0;

@@ -434,10 +434,29 @@ TEST(Loong, JacobiSmallTable) {
 TEST(Loong, JacobiAgreesWithBinaryMethod) {
     Gen g;
     for (int n : {16, 32}) {
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 100; ++round) {
             Words m = g.oddNormalized(n), a = round % 3 ? g.below(m) : g.value(n);
             ASSERT_EQ(loongjacobi(n, a.data(), m.data()), refJacobi(a, m)) << show(a);
         }
+    }
+}
+
+// Values with a common odd factor, equal values and multiples of the modulus all give 0; the
+// symbols of small odd values agree with the binary method whatever their sizes.
+TEST(Loong, JacobiOfSharedFactorsAndSmallValues) {
+    std::mt19937_64 rng(99);
+    for (int round = 0; round < 2000; ++round) {
+        const uint64_t k = (rng() >> 40) | 1;  // up to 24 bits
+        uint64_t t = (rng() >> 26) | 1, u = rng() >> 26;
+        uint64_t mv = k * t, av = round % 5 == 0 ? mv * (u % 3) : k * u;
+        if (round % 2 == 0) {  // no forced factor: any pair
+            mv = rng() | 1;
+            av = rng();
+        }
+        uint32_t m[2] = {static_cast<uint32_t>(mv), static_cast<uint32_t>(mv >> 32)};
+        uint32_t a[2] = {static_cast<uint32_t>(av), static_cast<uint32_t>(av >> 32)};
+        Words mw(m, m + 2), aw(a, a + 2);
+        ASSERT_EQ(loongjacobi(2, a, m), refJacobi(aw, mw)) << av << " / " << mv;
     }
 }
 

@@ -5,11 +5,11 @@
 
 #include "certs/certificate_block.h"
 #include "certs/notary_certificate.h"
-#include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
 #include "keystore/signature_key.h"
 #include "keystore/time_text.h"
 #include "tests/certs/certificate_issuer.h"
+#include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"
 
 namespace {
@@ -28,20 +28,13 @@ std::string readWholeFile(const std::string& path) {
 int issue(const testkit::Args& args) {
     const std::string notaryPath = args.at(0, "notary key file");
     const std::string subjectPath = args.at(1, "subject key file");
-    SignatureKey notary{};
-    uint8_t desKey[8];
-    passPhraseKey(args.get("pass").c_str(), desKey, nullptr);
-    FILE* f = std::fopen(notaryPath.c_str(), "rb");
-    if (!f) testkit::fail("cannot open " + notaryPath);
-    int rc = readPrivateKeyFile(notary, desKey, f);
-    std::fclose(f);
-    if (rc != 0) testkit::fail("cannot unlock " + notaryPath + " (" + std::to_string(rc) + ")");
+    SignatureKey notary = testkit::unlockKeyFile(notaryPath, args.get("pass"));
 
     testcerts::CertificateRequest request;
-    f = std::fopen(subjectPath.c_str(), "rb");
+    FILE* f = std::fopen(subjectPath.c_str(), "rb");
     if (!f) testkit::fail("cannot open " + subjectPath);
     int32_t validity[2] = {};
-    rc = readPublicKeyPart(f, request.subjectModulus, validity);
+    int rc = readPublicKeyPart(f, request.subjectModulus, validity);
     std::fclose(f);
     if (rc != 0) testkit::fail("cannot read the public key of " + subjectPath);
     request.subjectValidFrom = validity[0];

@@ -6,6 +6,7 @@
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
 #include "keystore/signature_key.h"
+#include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"
 
 namespace {
@@ -47,13 +48,8 @@ void printWords(const char* name, const uint32_t* words, int count) {
 
 int readKey(const testkit::Args& args) {
     std::string in = args.at(0, "key file");
-    uint8_t desKey[8];
-    passPhraseKey(args.get("pass").c_str(), desKey, nullptr);
-    FILE* f = std::fopen(in.c_str(), "rb");
-    if (!f) testkit::fail("cannot open " + in);
     SignatureKey key{};
-    int rc = readPrivateKeyFile(key, desKey, f);
-    std::fclose(f);
+    int rc = testkit::readKeyFile(in, args.get("pass"), key);
     std::printf("result: %d\n", rc);
     if (rc != 0) return 1;
     std::printf("wordCount: %lu\n", static_cast<unsigned long>(key.wordCount));

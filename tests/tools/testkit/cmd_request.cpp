@@ -15,6 +15,7 @@
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
 #include "keystore/signature_key.h"
+#include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"
 
 namespace {
@@ -40,14 +41,9 @@ void binaryStdout() {
 int request(const testkit::Args& args) {
     std::string path = args.at(0, "key file");
     uint8_t desKey[8];
-    uint8_t check[8];
+    uint8_t check[8];  // the pass-phrase check value the request carries
     passPhraseKey(args.get("pass").c_str(), desKey, check);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) testkit::fail("cannot open " + path);
-    SignatureKey key{};
-    int rc = readPrivateKeyFile(key, desKey, f);
-    std::fclose(f);
-    if (rc != 0) testkit::fail("cannot read " + path + " (result " + std::to_string(rc) + ")");
+    SignatureKey key = testkit::unlockKeyFile(path, args.get("pass"));
 
     char id[33];
     const int32_t validity[2] = {key.validFrom, key.validTo};
@@ -61,8 +57,8 @@ int request(const testkit::Args& args) {
     texts.otherInformation = readWhole(args.get("other"));
     texts.extraInformation = readWhole(args.get("extra"));
     std::string text;
-    rc = buildNotarizationRequest(key, id, static_cast<int32_t>(args.getNumber("now")), texts,
-                                  check, text);
+    int rc = buildNotarizationRequest(key, id, static_cast<int32_t>(args.getNumber("now")), texts,
+                                      check, text);
     wipeSignatureKey(key);
     if (rc != 0) {
         std::fprintf(stderr, "testkit: request not built (result %d)\n", rc);

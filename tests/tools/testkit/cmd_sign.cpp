@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "crypto/pass_phrase.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_key.h"
+#include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"
 
 namespace {
@@ -15,16 +15,9 @@ int sign(const testkit::Args& args) {
     std::vector<uint8_t> block;
     if (!testkit::parseHex(args.get("block"), block) || block.size() != kMessageBlockBytes)
         testkit::fail("--block needs 64 hexadecimal digits");
-    uint8_t desKey[8];
-    passPhraseKey(args.get("pass").c_str(), desKey, nullptr);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) testkit::fail("cannot open " + path);
-    SignatureKey key{};
-    int rc = readPrivateKeyFile(key, desKey, f);
-    std::fclose(f);
-    if (rc != 0) testkit::fail("cannot read " + path + " (result " + std::to_string(rc) + ")");
+    SignatureKey key = testkit::unlockKeyFile(path, args.get("pass"));
     uint32_t signature[kModulusWords];
-    rc = signMessage(key, kMessageBlockBytes, block.data(), signature);
+    int rc = signMessage(key, kMessageBlockBytes, block.data(), signature);
     wipeSignatureKey(key);
     if (rc != 0) testkit::fail("signing failed with " + std::to_string(rc));
     for (int k = 0; k < kModulusWords; ++k)

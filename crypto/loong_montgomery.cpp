@@ -699,16 +699,7 @@ void loongexpmod(int n, const uint32_t* m, const uint32_t* base, int ne, const u
                  uint32_t* out) {
     if (n < 1 || n > 64 || (m[0] & 1) == 0) {
         // Even moduli (none arise in the system) take the plain method.
-        Words<64> w(n);
-        loongzero(n, out);
-        out[0] = 1;
-        loongcopy(n, base, w.p);
-        for (int k = 0; k < ne; ++k) {
-            for (int bit = 0; bit < 32; ++bit) {
-                if ((e[k] >> bit) & 1) loongmulmod(n, m, out, w.p, out);
-                loongmulmod(n, m, w.p, w.p, w.p);
-            }
-        }
+        loongexpmodReference(n, m, base, ne, e, out);
         return;
     }
     uint32_t b[64];

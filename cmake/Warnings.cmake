@@ -18,3 +18,9 @@ if(QVN_SANITIZE AND NOT QVN_WINDOWS)
                       $<$<COMPILE_LANGUAGE:C,CXX>:-fno-omit-frame-pointer>)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+if(QVN_FUZZ AND NOT QVN_WINDOWS)
+  # The fuzz build instruments the libraries (tests/fuzz), so every program linking them needs the
+  # sanitizer runtimes too.
+  add_link_options(-fsanitize=fuzzer-no-link,address,undefined)
+endif()

@@ -9,12 +9,14 @@
 #include "signer/win32/views.h"
 #include "ui/win32/message_pump.h"
 #include "ui/win32/progress_bar.h"
+#include "web/web_settings.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ui::win32::initCommonControls();
     // The HTTP client needs the socket library; a failure shows when it connects.
     platform::startSockets();
     platform::setSocketWaitHook([] { ui::win32::dispatchWaitingMessages(); });
+    applyWebSettings(loadWebSettings());
 
     AppSettings& settings = appSettings();
     loadSettings(settings, currentStartupFacts());

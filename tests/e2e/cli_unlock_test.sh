@@ -52,6 +52,11 @@ run testkit settings set "$settings_key" DefZIPKeyFile --text "$key"
 capture o vanecli "-pright phrase" "$in" "$out"
 check "DefZIPKeyFile is the default key" [ "$status" -eq 0 ]
 check "default key's ID" contains "$o" "Using Signature: $id"
+# A value of the wrong type counts as absent.
+run testkit settings set "$settings_key" DefZIPKeyFile --number 7
+capture o vanecli "-pright phrase" "$in" "$out"
+check "a numeric DefZIPKeyFile is no key file" [ "$status" -eq 2 ]
+check "wrong type explains the missing default" contains "$o" "Signature file not found."
 run testkit settings delete "$settings_key" DefZIPKeyFile
 
 finish

@@ -191,8 +191,9 @@ int applySteps(const StepMatrix& t, Limb* F, Limb* G, int len) {
 
 // (a / m) for odd m by batches of division steps; 2 when they did not finish in time.
 int jacobiByDivisionSteps(const Limb* a, const Limb* m, int limbs) {
-    Limb F[2 * loonginternal::kMaxLimbs + 2] = {}, G[2 * loonginternal::kMaxLimbs + 2] = {};
-    if (limbs + 2 > 2 * loonginternal::kMaxLimbs + 2) return 2;
+    constexpr int kRoom = 2 * loonginternal::kMaxLimbs + 2;
+    Limb F[kRoom] = {}, G[kRoom] = {};
+    if (limbs + 2 > kRoom) return 2;
     for (int i = 0; i < limbs; ++i) {
         F[i] = m[i];
         G[i] = a[i];
@@ -205,6 +206,9 @@ int jacobiByDivisionSteps(const Limb* a, const Limb* m, int limbs) {
     unsigned jac = 0;
     int64_t eta = -1;
     for (int b = 0; b < batches; ++b) {
+        // A batch grows the values by at most one bit; leave the rest to the remainder method
+        // before they could outgrow the room.
+        if (len + 1 >= kRoom) return 2;
         StepMatrix t;
         eta = divisionSteps62(eta, F[0], len > 0 ? G[0] : 0, t, jac);
         len = applySteps(t, F, G, len);

@@ -13,10 +13,10 @@ inline constexpr const char* kCertificateEndMarker = "-----End of Digital Certif
 
 // Results of readCertificateBlock.
 inline constexpr int kBlockRead = 0;
-inline constexpr int kBlockNoMore = 1;        // end of the stream before another start line
-inline constexpr int kBlockReadError = -2;    // read error before a start line
-inline constexpr int kBlockCutOff = -3;       // end of stream or read error inside a block
-inline constexpr int kBlockTooLong = -4;      // the block reached kCertificateBufferSize characters
+inline constexpr int kBlockNoMore = 1;      // end of the stream before another start line
+inline constexpr int kBlockReadError = -2;  // read error before a start line
+inline constexpr int kBlockCutOff = -3;     // end of stream or read error inside a block
+inline constexpr int kBlockTooLong = -4;    // the block reached kCertificateBufferSize characters
 
 // Reads the next block from a stream opened for reading (text or binary mode). Lines are read in
 // parts of at most 499 characters; every line (or part) ends with CR LF in block. On kBlockRead,

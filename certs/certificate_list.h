@@ -8,11 +8,11 @@
 #include "certs/notary_certificate.h"
 
 // Results of readCertificateList.
-inline constexpr int kListUsable = 0;        // every block checked out; the file ended after one
-inline constexpr int kListMissing = 1;       // there is no list file
-inline constexpr int kListCannotOpen = -1;   // the file exists but cannot be opened
-inline constexpr int kListUnreadable = -2;   // a block is cut off, too long, or a read failed
-inline constexpr int kListInvalidEntry = -3; // a block failed its check (parse result not 0, 1, 2)
+inline constexpr int kListUsable = 0;         // every block checked out; the file ended after one
+inline constexpr int kListMissing = 1;        // there is no list file
+inline constexpr int kListCannotOpen = -1;    // the file exists but cannot be opened
+inline constexpr int kListUnreadable = -2;    // a block is cut off, too long, or a read failed
+inline constexpr int kListInvalidEntry = -3;  // a block failed its check (parse result not 0, 1, 2)
 
 // The list beside a key file: its path with the last three characters replaced by "cel".
 std::string certificateListPathFor(const std::string& keyFilePath);

@@ -6,17 +6,17 @@
 #include <string_view>
 
 struct NotaryCertificate {
-    int32_t version = 0;     // 0 (no "V." on the start line), 1 ("V.1.0") or -1 (any other "V.")
-    std::string statement;   // tags not expanded
+    int32_t version = 0;    // 0 (no "V." on the start line), 1 ("V.1.0") or -1 (any other "V.")
+    std::string statement;  // tags not expanded
     uint32_t keyModulus[32] = {};
     int32_t keyValidFrom = 0;
     int32_t keyValidTo = 0;
-    std::string keyId;       // signature ID of the certified key
+    std::string keyId;  // signature ID of the certified key
     std::string issuedTo;
     uint32_t notaryModulus[32] = {};
     int32_t notaryValidFrom = 0;
     int32_t notaryValidTo = 0;
-    std::string notaryId;    // signature ID of the notary key
+    std::string notaryId;  // signature ID of the notary key
     std::string issuedBy;
     uint32_t serialNumber = 0;  // word B of the notary's signed block
     int32_t issueDate = 0;      // word A
@@ -32,8 +32,8 @@ inline constexpr int kCertificateNotaryNotYetValid = 2;  // its valid-from lies 
 inline constexpr int kCertificateBadSignature = 101;
 inline constexpr int kCertificateNoStart = -1;
 inline constexpr int kCertificateNoLineEnd = -2;
-inline constexpr int kCertificateNoNames = -5;            // "Issued by:" or "Issued to:" missing
-inline constexpr int kCertificateBadKeyWord = -10;        // a key or validity word
+inline constexpr int kCertificateNoNames = -5;      // "Issued by:" or "Issued to:" missing
+inline constexpr int kCertificateBadKeyWord = -10;  // a key or validity word
 inline constexpr int kCertificateBadSignatureWord = -11;
 inline constexpr int kCertificateMarkerMissing = -12;
 

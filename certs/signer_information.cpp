@@ -19,8 +19,8 @@ std::string withoutTrailingWhiteSpace(const std::string& text) {
 
 int writeSignerInformation(const std::string& path, const std::string& name,
                            const std::string& otherInfo, SignerInformationForm form) {
-    std::string block = "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:" + name +
-                        "\r\n";
+    std::string block =
+        "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:" + name + "\r\n";
     if (form == SignerInformationForm::Windowed) {
         std::string other = withoutTrailingWhiteSpace(otherInfo);
         block += other.empty() ? std::string("(none)") : other;

@@ -15,7 +15,7 @@ constexpr size_t kChunks = 8;
 // digests each chunk once it has been read; so the digest, the slowest part, never waits for the
 // disk. A buffer is refilled only after the digest has released it.
 class ChunkCopier {
-public:
+  public:
     ChunkCopier(FILE* in, FILE* out) : in_(in), out_(out), thread_([this] { run(); }) {}
     ~ChunkCopier() { finish(); }
 
@@ -48,7 +48,7 @@ public:
         return !failed_ && ended_;
     }
 
-private:
+  private:
     void run() {
         for (size_t i = 0;; ++i) {
             {

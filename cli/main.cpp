@@ -13,9 +13,7 @@ namespace {
 
 const char* const kNoticeLine = "Copyright (c) Brantoval. All rights reserved.";
 
-void printBanner() {
-    std::printf("Quorvane (tm) Command Line File Signer \n%s\n\n", kNoticeLine);
-}
+void printBanner() { std::printf("Quorvane (tm) Command Line File Signer \n%s\n\n", kNoticeLine); }
 
 std::string defaultKeyFile(const CliSettings& settings) {
     if (settings.defZipKeyFile.empty()) {

@@ -25,7 +25,7 @@ void printCannotCreateOutput() {
 
 // Prints the digest's progress on one console line, once per percentage step.
 class ConsoleProgress {
-public:
+  public:
     void operator()(int64_t done, int64_t total) {
         long percent = total > 0 ? static_cast<long>(done * 100 / total) : 100;
         if (percent == shown_) return;
@@ -34,7 +34,7 @@ public:
         std::fflush(stdout);
     }
 
-private:
+  private:
     long shown_ = -1;
 };
 

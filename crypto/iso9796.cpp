@@ -16,9 +16,7 @@ constexpr int kHalfBytes = kRepresentativeBytes / 2;  // t for a 1023-bit repres
 
 }  // namespace
 
-uint8_t iso9796Shadow(uint8_t b) {
-    return static_cast<uint8_t>(kPi[b >> 4] << 4 | kPi[b & 15]);
-}
+uint8_t iso9796Shadow(uint8_t b) { return static_cast<uint8_t>(kPi[b >> 4] << 4 | kPi[b & 15]); }
 
 uint8_t iso9796ShadowInverse(uint8_t b) {
     return static_cast<uint8_t>(inverseOf(b >> 4) << 4 | inverseOf(b & 15));

@@ -75,8 +75,8 @@ uint32_t PrimeSearchRandom::randword() {
     return high << 16 | draw();
 }
 
-int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus,
-                  PrimeSearchRandom& random, const KeyGenerationHooks& hooks) {
+int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus, PrimeSearchRandom& random,
+                  const KeyGenerationHooks& hooks) {
     if (n < 1 || n > kMaxSearchWords) return kGenerationStopped;
     int candidates = 0, reported = 0;
     uint32_t xMinusOne[kMaxSearchWords], d[kMaxSearchWords];

@@ -80,5 +80,5 @@ void loongbezout(int n, uint32_t* u, uint32_t* v, uint32_t* x, uint32_t* y, uint
 void loongreduceReference(int nm, const uint32_t* m, int nx, uint32_t* x);
 void loongmulmodReference(int n, const uint32_t* m, const uint32_t* a, const uint32_t* b,
                           uint32_t* out);
-void loongexpmodReference(int n, const uint32_t* m, const uint32_t* base, int ne,
-                          const uint32_t* e, uint32_t* out);
+void loongexpmodReference(int n, const uint32_t* m, const uint32_t* base, int ne, const uint32_t* e,
+                          uint32_t* out);

@@ -16,8 +16,7 @@ int topWord(int n, const uint32_t* p) {
 }  // namespace
 
 // out (na + nb words) = a * b for operands of different lengths.
-void loonginternal::mulWords(int na, const uint32_t* a, int nb, const uint32_t* b,
-                             uint32_t* out) {
+void loonginternal::mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* out) {
     loongzero(na + nb, out);
     for (int i = 0; i < na; ++i) {
         uint64_t carry = 0;
@@ -30,7 +29,6 @@ void loonginternal::mulWords(int na, const uint32_t* a, int nb, const uint32_t* 
         out[i + nb] = static_cast<uint32_t>(carry);
     }
 }
-
 
 namespace loonginternal {
 
@@ -192,8 +190,8 @@ void loongaddmod(int n, const uint32_t* m, const uint32_t* a, const uint32_t* b,
     loongcopy(n, x.p, out);
 }
 
-void loongexpmodReference(int n, const uint32_t* m, const uint32_t* base, int ne,
-                          const uint32_t* e, uint32_t* out) {
+void loongexpmodReference(int n, const uint32_t* m, const uint32_t* base, int ne, const uint32_t* e,
+                          uint32_t* out) {
     Words<64> w(n);
     loongzero(n, out);
     out[0] = 1;

@@ -22,6 +22,7 @@ using loonginternal::Wide;
 using loonginternal::Words;
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// clang-format off
 // Eight-limb Montgomery multiplication with the flag-preserving multiply and the two independent
 // carry chains of newer x86-64 processors: each row adds a times one limb of b and then u times
 // m, the two halves of every product running on separate carry flags.
@@ -432,6 +433,7 @@ inline void montgomery8(MontgomeryFrame8& f) {
 #undef QVN_ROW
 #undef QVN_PASS
 #undef QVN_MAC
+// clang-format on
 
 bool hasCarryChains() {
     // Leaf 7: BMI2 is bit 8 and ADX bit 19 of EBX.
@@ -448,7 +450,7 @@ bool hasCarryChains() {
 // FixedL > 0 fixes the length at compile time so that the loops unroll.
 template <int FixedL>
 class Montgomery {
-public:
+  public:
     Montgomery(int limbs, const Limb* m) : runtimeL_(limbs), m_(m) {
         // -1/m mod 2^kLimbBits by Newton's iteration; each step doubles the correct low bits.
         Limb inv = m[0];  // correct to 3 bits for odd m
@@ -572,7 +574,7 @@ public:
         mul(acc, acc, b);
     }
 
-private:
+  private:
     // Three-limb running sum of limb products.
     struct Accumulator {
         Limb lo = 0, hi = 0, top = 0;
@@ -707,12 +709,12 @@ void loongexpmod(int n, const uint32_t* m, const uint32_t* base, int ne, const u
     loonginternal::divide(n, m, n, b, nullptr);
     switch ((n + kWordsPerLimb - 1) / kWordsPerLimb) {
 #if defined(__SIZEOF_INT128__)
-    case 8: expOdd<8>(n, m, b, ne, e, out); break;
-    case 16: expOdd<16>(n, m, b, ne, e, out); break;
+        case 8: expOdd<8>(n, m, b, ne, e, out); break;
+        case 16: expOdd<16>(n, m, b, ne, e, out); break;
 #else
-    case 16: expOdd<16>(n, m, b, ne, e, out); break;
-    case 32: expOdd<32>(n, m, b, ne, e, out); break;
+        case 16: expOdd<16>(n, m, b, ne, e, out); break;
+        case 32: expOdd<32>(n, m, b, ne, e, out); break;
 #endif
-    default: expOdd<0>(n, m, b, ne, e, out); break;
+        default: expOdd<0>(n, m, b, ne, e, out); break;
     }
 }

@@ -68,8 +68,7 @@ void rootModPrime(const uint32_t prime[kPrimeWords], const uint32_t reduced[kPri
     uint32_t exponent[kPrimeWords];
     loongcopy(kPrimeWords, prime, exponent);
     // prime + 1, carrying as far as needed.
-    for (int k = 0; k < kPrimeWords && ++exponent[k] == 0; ++k) {
-    }
+    for (int k = 0; k < kPrimeWords && ++exponent[k] == 0; ++k) {}
     loongshr(kPrimeWords, exponent, 2);
     loongzero(kModulusWords, root);
     loongexpmod(kPrimeWords, prime, reduced, kPrimeWords, exponent, root);
@@ -135,24 +134,22 @@ int recoverMessage(const uint32_t modulus[32], const uint32_t signature[32], int
     const bool belowModulus = loongcmp(kModulusWords, t, kModulusWords, modulus) < 0;
     bool lostBit = false;
     switch (t[0] & 7) {
-    case 6:
-        break;
-    case 7:
-        if (!belowModulus) return kRecoverBadResidue;
-        loongsub(kModulusWords, modulus, t, t);
-        break;
-    case 3:
-        lostBit = (t[kModulusWords - 1] >> 31) != 0;
-        loongshl1(kModulusWords, t);
-        break;
-    case 2:
-        if (!belowModulus) return kRecoverBadResidue;
-        loongsub(kModulusWords, modulus, t, t);
-        lostBit = (t[kModulusWords - 1] >> 31) != 0;
-        loongshl1(kModulusWords, t);
-        break;
-    default:
-        return kRecoverBadResidue;
+        case 6: break;
+        case 7:
+            if (!belowModulus) return kRecoverBadResidue;
+            loongsub(kModulusWords, modulus, t, t);
+            break;
+        case 3:
+            lostBit = (t[kModulusWords - 1] >> 31) != 0;
+            loongshl1(kModulusWords, t);
+            break;
+        case 2:
+            if (!belowModulus) return kRecoverBadResidue;
+            loongsub(kModulusWords, modulus, t, t);
+            lostBit = (t[kModulusWords - 1] >> 31) != 0;
+            loongshl1(kModulusWords, t);
+            break;
+        default: return kRecoverBadResidue;
     }
     uint8_t representative[kRepresentativeBytes];
     unpackWords(t, representative);

@@ -40,8 +40,8 @@ struct PrimeSearchRandom {
 // Searches the n-word x (n <= 64) for a probable prime with x mod modulus = residue; each new
 // candidate is the previous one plus fresh draws. Returns 0, or 2 when stopped through
 // generationAbort (which it then sets to 2).
-int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus,
-                  PrimeSearchRandom& random, const KeyGenerationHooks& hooks);
+int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus, PrimeSearchRandom& random,
+                  const KeyGenerationHooks& hooks);
 
 // Signs a byteCount-byte block (always 32). Returns 0, or -1 when the representative has Jacobi
 // symbol 0 modulo N.

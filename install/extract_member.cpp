@@ -63,7 +63,7 @@ int copyStored(PayloadFile& archive, uint32_t size, FILE* out, uLong& crc, Extra
 }
 
 class Inflater {
-public:
+  public:
     int init() {
         int rc = inflateInit2(&stream_, -MAX_WBITS);
         ready_ = rc == Z_OK;
@@ -75,8 +75,8 @@ public:
     }
     z_stream& stream() { return stream_; }
 
-private:
-    z_stream stream_ {};
+  private:
+    z_stream stream_{};
     bool ready_ = false;
 };
 

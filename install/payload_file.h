@@ -8,7 +8,7 @@
 namespace install {
 
 class PayloadFile {
-public:
+  public:
     PayloadFile() = default;
     ~PayloadFile();
     PayloadFile(const PayloadFile&) = delete;
@@ -27,7 +27,7 @@ public:
     bool failed() const;
     void close();
 
-private:
+  private:
     FILE* file_ = nullptr;
 };
 

@@ -70,7 +70,7 @@ bool readName(PayloadFile& payload, uint16_t length, std::string& name) {
 }
 
 class WindowShown {
-public:
+  public:
     WindowShown(UnzipWindow* window, const std::string& title, const std::string& line)
         : window_(window) {
         if (window_) {
@@ -85,7 +85,7 @@ public:
     WindowShown(const WindowShown&) = delete;
     WindowShown& operator=(const WindowShown&) = delete;
 
-private:
+  private:
     UnzipWindow* window_;
 };
 
@@ -134,8 +134,9 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         // The names decide where files land: one that leaves the install folder is refused.
         std::string name = memberPath(storedName);
         if (!staysInInstallFolder(name)) {
-            extraction.showError("The file name\n" + name + "\nleads outside the installation folder.",
-                                 "Invalid File Name!", ui::Icon::Error);
+            extraction.showError(
+                "The file name\n" + name + "\nleads outside the installation folder.",
+                "Invalid File Name!", ui::Icon::Error);
             return kExtractFailed;
         }
         if (MakeFolders(extraction.ui(), name, name.size()) != kExtractOk) return kFolderNotMade;

@@ -15,10 +15,10 @@ namespace install {
 
 // Results of ExtractPayload, ExtractMember and MakeFolders.
 inline constexpr int kExtractOk = 0;
-inline constexpr int kUnknownMethod = 1;     // a method other than stored or deflated
-inline constexpr int kExtractFailed = 2;     // unreadable payload or header, bad data, CRC, I/O
-inline constexpr int kOutOfMemory = 6;       // while decoding
-inline constexpr int kFolderNotMade = 53;    // a folder along a path cannot be created
+inline constexpr int kUnknownMethod = 1;   // a method other than stored or deflated
+inline constexpr int kExtractFailed = 2;   // unreadable payload or header, bad data, CRC, I/O
+inline constexpr int kOutOfMemory = 6;     // while decoding
+inline constexpr int kFolderNotMade = 53;  // a folder along a path cannot be created
 
 inline constexpr char kPayloadName[] = "data.sz";
 // The modeless window shown while the payload is unpacked.
@@ -31,7 +31,7 @@ inline constexpr size_t kMaxMemberName = 260;
 // The "Unzipping...." window: a title, a first line naming the payload, a second line for the
 // member (setText) and the progress bar (setRange, setPosition).
 class UnzipWindow : public ui::Progress {
-public:
+  public:
     // Shows the window; the member line starts empty.
     virtual void open(const std::string& title, const std::string& firstLine) = 0;
     virtual void close() = 0;
@@ -56,7 +56,7 @@ inline constexpr uint16_t kMethodDeflated = 8;
 // What one extraction shares between its members: where messages go, the window and the amount
 // processed for the progress bar.
 class Extraction {
-public:
+  public:
     Extraction(ui::Ui& ui, UnzipWindow* window, uint64_t payloadSize)
         : ui_(ui), window_(window), payloadSize_(payloadSize) {}
 
@@ -69,7 +69,7 @@ public:
     void addDeflatedBytes(uint64_t n);
     uint64_t processed() const { return processed_; }
 
-private:
+  private:
     void updateBar();
 
     ui::Ui& ui_;

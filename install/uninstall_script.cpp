@@ -105,16 +105,16 @@ int RunUninstallScript(UninstallScript& script, int mode) {
         if (hasPrefix(line, filePrefix)) platform::deleteFile(line.substr(kPrefixLength));
     });
     ok = ok && eachLine(script, [&](const std::string& line) {
-        if (hasPrefix(line, folderPrefix)) platform::removeFolder(line.substr(kPrefixLength));
-    });
+             if (hasPrefix(line, folderPrefix)) platform::removeFolder(line.substr(kPrefixLength));
+         });
     ok = ok && eachLine(script, [&](const std::string& line) {
-        for (const KeyPrefix& k : kKeyPrefixes) {
-            if (hasPrefix(line, user ? k.user : k.program)) {
-                DeleteRegistryKeyPath(k.root, line.substr(kPrefixLength));
-                break;
-            }
-        }
-    });
+             for (const KeyPrefix& k : kKeyPrefixes) {
+                 if (hasPrefix(line, user ? k.user : k.program)) {
+                     DeleteRegistryKeyPath(k.root, line.substr(kPrefixLength));
+                     break;
+                 }
+             }
+         });
     return ok && !script.readFailed() ? kScriptDone : kScriptReadError;
 }
 

@@ -31,7 +31,7 @@ inline constexpr int kKeyNotDeleted = -102;
 // An open script. Lines are written with CR LF, as a Windows text-mode writer ends them, on every
 // platform, so a script reads the same wherever it was made.
 class UninstallScript {
-public:
+  public:
     UninstallScript() = default;
     ~UninstallScript();
     UninstallScript(UninstallScript&& other) noexcept;
@@ -57,7 +57,7 @@ public:
     // Closes the script; false when buffered lines could not be written.
     bool close();
 
-private:
+  private:
     explicit UninstallScript(FILE* file) : file_(file) {}
 
     FILE* file_ = nullptr;

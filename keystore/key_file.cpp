@@ -39,7 +39,9 @@ bool writeAll(FILE* file, const void* data, size_t size) {
     return std::fwrite(data, 1, size, file) == size;
 }
 
-bool readAll(FILE* file, void* data, size_t size) { return std::fread(data, 1, size, file) == size; }
+bool readAll(FILE* file, void* data, size_t size) {
+    return std::fread(data, 1, size, file) == size;
+}
 
 }  // namespace
 

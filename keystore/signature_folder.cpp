@@ -22,7 +22,8 @@ bool namesFullFolder(const std::string& text) {
 // Copies one file of a revoked signature; false after the message when the copy failed.
 bool copyToRevoked(ui::Ui& ui, const std::string& from, const std::string& to) {
     if (platform::copyFile(from, to, true)) return true;
-    ui.showMessage(message("Cannot move file" + from, "ERROR - Cannot Move File.", ui::Icon::Warning));
+    ui.showMessage(
+        message("Cannot move file" + from, "ERROR - Cannot Move File.", ui::Icon::Warning));
     return false;
 }
 
@@ -43,7 +44,8 @@ bool ensureSignatureFolder(ui::Ui& ui, std::string& signatureFolder) {
                 "button to retry. If you want to change to another " +
                 "signature folder, click the \"Yes\" button. You may click the \"Cancel\" button "
                 "to abort.",
-            "Cannot Find or Create Signature Folder", ui::Icon::Warning, ui::Buttons::YesNoCancel, 1));
+            "Cannot Find or Create Signature Folder", ui::Icon::Warning, ui::Buttons::YesNoCancel,
+            1));
         if (a == ui::Answer::Cancel) return false;
         if (a == ui::Answer::Yes) {
             if (std::optional<std::string> folder = signatureFolderDialog(ui, signatureFolder)) {
@@ -154,11 +156,12 @@ SignatureSelectionDialog::Outcome SignatureSelectionDialog::check(const std::str
         case SignatureCheck::Unreadable:
         case SignatureCheck::Mismatch: break;
     }
-    std::string lead = r.outcome == SignatureCheck::Unreadable ? "Data is corrupted for signature:\n"
-                                                               : "Signature data is corrupted for:\n";
-    ui::Answer a = ui_.showMessage(message(lead + id + "\n" + "Do you want to remove this signature?",
-                                           "Signature Data Corrupted", ui::Icon::Warning,
-                                           ui::Buttons::YesNo));
+    std::string lead = r.outcome == SignatureCheck::Unreadable
+                           ? "Data is corrupted for signature:\n"
+                           : "Signature data is corrupted for:\n";
+    ui::Answer a =
+        ui_.showMessage(message(lead + id + "\n" + "Do you want to remove this signature?",
+                                "Signature Data Corrupted", ui::Icon::Warning, ui::Buttons::YesNo));
     if (a == ui::Answer::Yes) {
         removeSignatureFiles(folder_, id, true);
         return Outcome::Removed;

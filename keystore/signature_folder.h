@@ -32,9 +32,10 @@ bool ensureSignatureFolder(ui::Ui& ui, std::string& signatureFolder);
 class SignatureFolderDialog : public ui::DialogModel {
     ui::Ui& ui_;
 
-public:
+  public:
     static constexpr const char* kKind = "SignatureFolder";
-    SignatureFolderDialog(ui::Ui& ui, std::string initial) : ui_(ui), folderText(std::move(initial)) {}
+    SignatureFolderDialog(ui::Ui& ui, std::string initial)
+        : ui_(ui), folderText(std::move(initial)) {}
     const char* dialogKind() const override { return kKind; }
 
     // The Browse button: a picked folder replaces folderText.
@@ -71,7 +72,7 @@ class SignatureSelectionDialog : public ui::DialogModel {
     ui::Ui& ui_;
     std::string folder_;
 
-public:
+  public:
     static constexpr const char* kKind = "SelectSignature";
     SignatureSelectionDialog(ui::Ui& ui, std::string signatureFolder, std::string currentPath)
         : ui_(ui), folder_(std::move(signatureFolder)), chosenPath(std::move(currentPath)) {}
@@ -88,7 +89,7 @@ public:
     std::string chosenPath;     // what OK makes current
     std::string selectionText;  // the text under "Signature Selected:"
 
-private:
+  private:
     enum class Outcome { Kept, Removed };
     Outcome check(const std::string& id);
     bool fill();

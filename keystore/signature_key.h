@@ -9,7 +9,7 @@ inline constexpr int kPrimeWords = 16;
 inline constexpr int kCrtWords = 34;
 
 struct SignatureKey {
-    uint32_t wordCount;  // words in the modulus: 32
+    uint32_t wordCount;            // words in the modulus: 32
     uint32_t primeP[kPrimeWords];  // P mod 8 = 3
     uint32_t primeQ[kPrimeWords];  // Q mod 8 = 7
     uint32_t crtP[kCrtWords];      // multiplies the root modulo P; a multiple of Q below N
@@ -29,7 +29,7 @@ inline constexpr int kKeyFileShortRead = -2;
 inline constexpr int kKeyFileWrongPassPhrase = -3;
 
 // Sizes of the two private key file formats.
-inline constexpr long kPrivateKeyFileSize = 684;        // format 2
+inline constexpr long kPrivateKeyFileSize = 684;         // format 2
 inline constexpr long kPrivateKeyFileSizeFormat1 = 676;  // format 1
 
 // Writes the format-2 private key file to a stream opened for binary writing.

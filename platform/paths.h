@@ -14,7 +14,8 @@ bool isFullPath(const std::string& path);
 // The absolute form of path, or "" when it cannot be formed or would exceed maxLength characters.
 std::string fullPath(const std::string& path, size_t maxLength = 260);
 
-// True for a character that ends a folder part of a path (a separator, or a drive colon on Windows).
+// True for a character that ends a folder part of a path (a separator, or a drive colon on
+// Windows).
 bool isFolderBoundary(char c);
 
 }  // namespace platform

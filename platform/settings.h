@@ -15,7 +15,7 @@ const char* rootKeyName(RootKey root);
 
 // An open key. Value names and key names compare without regard to case.
 class SettingsKey {
-public:
+  public:
     SettingsKey();
     ~SettingsKey();
     SettingsKey(SettingsKey&&) noexcept;
@@ -40,7 +40,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -27,7 +27,7 @@ inline constexpr int kReceiveFailed = -1;
 inline constexpr int kReceiveTimedOut = -2;
 
 class StreamSocket {
-public:
+  public:
     StreamSocket() = default;
     ~StreamSocket();
     StreamSocket(const StreamSocket&) = delete;
@@ -48,7 +48,7 @@ public:
     void close();
     bool isOpen() const { return handle_ != kNoHandle; }
 
-private:
+  private:
     static constexpr intptr_t kNoHandle = -1;
     intptr_t handle_ = kNoHandle;
 };

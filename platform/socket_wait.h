@@ -11,12 +11,12 @@ void dispatch();
 
 // The slices of one wait: each at most 50 ms, the last one cut to the limit, if there is one.
 class Slices {
-public:
+  public:
     Slices(bool limited, unsigned limitMs);
     // The next slice in milliseconds, or 0 once the limit has passed.
     int next() const;
 
-private:
+  private:
     bool limited_;
     std::chrono::steady_clock::time_point deadline_;
 };

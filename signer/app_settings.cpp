@@ -16,7 +16,8 @@ constexpr size_t kMaxSettingBytes = 65535;
 
 std::string sep() { return std::string(1, platform::pathSeparator()); }
 
-std::string readText(const platform::SettingsKey& key, const char* name, const std::string& fallback) {
+std::string readText(const platform::SettingsKey& key, const char* name,
+                     const std::string& fallback) {
     std::string value;
     if (key.isOpen() && key.readText(name, value, kMaxSettingBytes)) return value;
     return fallback;
@@ -33,7 +34,8 @@ int32_t readNumber(const platform::SettingsKey& key, const char* name, int32_t f
 std::string readIdentityRecord(FILE* file) {
     uint8_t length[4];
     if (std::fread(length, 1, 4, file) != 4) return {};
-    uint32_t n = length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
+    uint32_t n =
+        length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
     bool tooLong = n > kMaxIdentityRecord;
     size_t wanted = tooLong ? kMaxIdentityRecord : n;
     std::string text(wanted, '\0');
@@ -125,8 +127,8 @@ void loadSettings(AppSettings& s, const StartupFacts& facts) {
     s.identityFile = s.UserProfDir + "IdInfo.inf";
     s.filterFile = s.UserProfDir + "CustFltr.fil";
 
-    std::string testDefault = s.homeFolder.empty() ? sep() + "QVNtest" + sep()
-                                                   : defaultTestFolder(s.homeFolder);
+    std::string testDefault =
+        s.homeFolder.empty() ? sep() + "QVNtest" + sep() : defaultTestFolder(s.homeFolder);
     s.TestDir = readText(key, "TestDir", testDefault);
     if (ensureFolderPath(s.TestDir) == kFolderFailed) s.TestDir = s.systemTempFolder;
     if (ensureFolderPath(s.workFolder) == kFolderFailed) s.workFolder = s.systemTempFolder;
@@ -166,23 +168,30 @@ void saveSettings(const AppSettings& s) {
     platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
     if (key.isOpen()) {
         const std::pair<const char*, const std::string*> before[] = {
-            {"UserProfDir", &s.UserProfDir},       {"TestDir", &s.TestDir},
-            {"SigFolder", &s.SigFolder},           {"DefSZIPDir", &s.DefSZIPDir},
-            {"DefZIPDir", &s.DefZIPDir},           {"DefSignDir", &s.DefSignDir},
-            {"DefSignOutDir", &s.DefSignOutDir},   {"DefAddNotaryDir", &s.DefAddNotaryDir},
-            {"UnnotaName", &s.UnnotaName},         {"UnnotaXinfo", &s.UnnotaXinfo},
+            {"UserProfDir", &s.UserProfDir},     {"TestDir", &s.TestDir},
+            {"SigFolder", &s.SigFolder},         {"DefSZIPDir", &s.DefSZIPDir},
+            {"DefZIPDir", &s.DefZIPDir},         {"DefSignDir", &s.DefSignDir},
+            {"DefSignOutDir", &s.DefSignOutDir}, {"DefAddNotaryDir", &s.DefAddNotaryDir},
+            {"UnnotaName", &s.UnnotaName},       {"UnnotaXinfo", &s.UnnotaXinfo},
             {"DefZIPKeyFile", &s.DefZIPKeyFile}};
         for (const auto& [name, value] : before) key.writeText(name, *value);
         key.writeNumber("SerialNumber", s.SerialNumber);
         key.writeNumber("RecurseSubdir", s.RecurseSubdir);
         const std::pair<const char*, const std::string*> after[] = {
-            {"DefZIPCurDir", &s.DefZIPCurDir}, {"TextModeExts", &s.TextModeExts},
-            {"DefCemail", &s.DefCemail},       {"DefYourname", &s.DefYourname},
-            {"DefEmail", &s.DefEmail},         {"DefAddress", &s.DefAddress},
-            {"DefFax", &s.DefFax},             {"DefPhone", &s.DefPhone},
-            {"DefUrllist", &s.DefUrllist},     {"DefWebpage", &s.DefWebpage},
-            {"DefCaddress", &s.DefCaddress},   {"DefCfax", &s.DefCfax},
-            {"DefCname", &s.DefCname},         {"DefCphone", &s.DefCphone}};
+            {"DefZIPCurDir", &s.DefZIPCurDir},
+            {"TextModeExts", &s.TextModeExts},
+            {"DefCemail", &s.DefCemail},
+            {"DefYourname", &s.DefYourname},
+            {"DefEmail", &s.DefEmail},
+            {"DefAddress", &s.DefAddress},
+            {"DefFax", &s.DefFax},
+            {"DefPhone", &s.DefPhone},
+            {"DefUrllist", &s.DefUrllist},
+            {"DefWebpage", &s.DefWebpage},
+            {"DefCaddress", &s.DefCaddress},
+            {"DefCfax", &s.DefCfax},
+            {"DefCname", &s.DefCname},
+            {"DefCphone", &s.DefCphone}};
         for (const auto& [name, value] : after) key.writeText(name, *value);
     }
     writeFilterFile(s.filterFile, s.fileFilters);

@@ -65,8 +65,8 @@ struct AppSettings {
 
 // The facts of the machine that start-up reads; tests give their own.
 struct StartupFacts {
-    std::string programPath;     // as the command line gives it
-    std::string userName;        // "" when it cannot be had
+    std::string programPath;  // as the command line gives it
+    std::string userName;     // "" when it cannot be had
     std::string systemTempFolder;
 };
 StartupFacts currentStartupFacts();

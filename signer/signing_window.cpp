@@ -54,9 +54,10 @@ void SigningWindow::refreshCurrentSignature() {
 
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        signatureText = "ERROR! - Cannot open signature file:\n" + path + "\n" +
-                        "The file does not exist or may be locked by another program. " +
-                        "You may click \"Use Another Signature\" button to select another signature.";
+        signatureText =
+            "ERROR! - Cannot open signature file:\n" + path + "\n" +
+            "The file does not exist or may be locked by another program. " +
+            "You may click \"Use Another Signature\" button to select another signature.";
         notify();
         return;
     }
@@ -87,7 +88,8 @@ void SigningWindow::refreshCurrentSignature() {
     FILE* cel = std::fopen(celPath.c_str(), "rb");
     if (!cel) {
         signatureText +=
-            "Cannot open notary certificate. The signature can only be used as \"Not Notarized\".\n";
+            "Cannot open notary certificate. The signature can only be used as \"Not "
+            "Notarized\".\n";
         notify();
         return;
     }
@@ -108,7 +110,8 @@ void SigningWindow::refreshCurrentSignature() {
                          "Click \"View Notary Certificate\" button for details.";
     } else {
         signatureText +=
-            "Error reading notary certificate. The signature can only be used as \"Not Notarized\".\n";
+            "Error reading notary certificate. The signature can only be used as \"Not "
+            "Notarized\".\n";
     }
     notify();
 }
@@ -134,9 +137,10 @@ void SigningWindow::enableSigningControls(bool enable) {
     }
     set(SigningControl::ViewCertificates, signing && signatureNotarized);
     set(SigningControl::Unnotarized, signing && !signatureNotarized);
-    for (SigningControl c : {SigningControl::Files, SigningControl::Recurse, SigningControl::BrowseAdd,
-                             SigningControl::OrdinaryZip, SigningControl::UseAnother,
-                             SigningControl::Change, SigningControl::SetSerial}) {
+    for (SigningControl c :
+         {SigningControl::Files, SigningControl::Recurse, SigningControl::BrowseAdd,
+          SigningControl::OrdinaryZip, SigningControl::UseAnother, SigningControl::Change,
+          SigningControl::SetSerial}) {
         set(c, enable);
     }
     set(SigningControl::Help, true);
@@ -154,7 +158,8 @@ bool SigningWindow::openCurrentSignature(SignatureKey& key) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         ui_.showMessage(message(
-            "Cannot open signature file:\n" + path + "\n\nFile does not exist or locked by another "
+            "Cannot open signature file:\n" + path +
+                "\n\nFile does not exist or locked by another "
                 "program. " +
                 "\n\nIf the file is on a floppy disk or other removable medium, please make sure "
                 "that it is properly inserted into the correct drive and try again.",
@@ -162,9 +167,8 @@ bool SigningWindow::openCurrentSignature(SignatureKey& key) {
         failOpen();
         return false;
     }
-    const ui::Message wrongPassPhrase =
-        message("Pass phrase not correct. Please try again.", "Pass phrase not correct",
-                ui::Icon::Warning);
+    const ui::Message wrongPassPhrase = message("Pass phrase not correct. Please try again.",
+                                                "Pass phrase not correct", ui::Icon::Warning);
     auto readFailed = [&]() {
         std::fclose(file);
         ui_.showMessage(message("Error reading signature file!", "Signature file read error",
@@ -250,10 +254,10 @@ void SigningWindow::aboutPressed() { showAbout(ui_); }
 
 // One of the two abort questions; false when the user chose No.
 bool SigningWindow::askAbort(bool zipPart) {
-    std::string text = zipPart
-                           ? "I am still busy Zipping up the files... Do you want to abort the process?"
-                           : "I am still busy checking file data integrity... Do you want to abort "
-                             "the process?";
+    std::string text =
+        zipPart ? "I am still busy Zipping up the files... Do you want to abort the process?"
+                : "I am still busy checking file data integrity... Do you want to abort "
+                  "the process?";
     ui::Answer a = ui_.showMessage(
         message(text, "Abort Operation?", ui::Icon::Question, ui::Buttons::YesNo, 1));
     if (a != ui::Answer::Yes) return false;

@@ -33,7 +33,7 @@ enum class SigningControl {
 };
 
 class SigningWindow : public ui::DialogModel {
-public:
+  public:
     static constexpr const char* kKind = "Signing";
     static constexpr const char* kTitle = "Quorvane File Signer - Version 1.2";
     static constexpr int kAboutCommand = 16;  // the system-menu item that opens the About box
@@ -96,7 +96,7 @@ public:
     AppSettings& settings() { return settings_; }
     ui::Ui& userInterface() { return ui_; }
 
-private:
+  private:
     void notify() {
         if (changed) changed();
     }

@@ -8,10 +8,19 @@
 #include "ui/ui.h"
 
 enum class StepsResult { None, Exit, OpenSigningWindow };
-enum class StepsControl { Generate, SignatureFolder, Submit, Step3, AddNotarization, About, Help, Exit };
+enum class StepsControl {
+    Generate,
+    SignatureFolder,
+    Submit,
+    Step3,
+    AddNotarization,
+    About,
+    Help,
+    Exit
+};
 
 class StepsWindow : public ui::DialogModel {
-public:
+  public:
     static constexpr const char* kKind = "Steps";
     static constexpr const char* kTitle = "Quorvane (tm) File Signer - Version 1.2";
     StepsWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}
@@ -41,7 +50,7 @@ public:
     // Called after the texts changed so the view can show them.
     std::function<void()> changed;
 
-private:
+  private:
     ui::Ui& ui_;
     AppSettings& settings_;
 };

@@ -12,7 +12,7 @@
 #include "ui/ui.h"
 
 class CertificateViewer : public ui::DialogModel {
-public:
+  public:
     static constexpr const char* kKind = "CertificateViewer";
     CertificateViewer(ui::Ui& ui, const std::vector<NotaryCertificate>& certificates)
         : ui_(ui), certificates_(certificates) {}
@@ -36,13 +36,13 @@ public:
     bool nextEnabled = false;
     bool focusOnNext = false;  // else the focus and the default are on Exit
 
-private:
+  private:
     ui::Ui& ui_;
     const std::vector<NotaryCertificate>& certificates_;
 };
 
 class UnnotarizedInformation : public ui::DialogModel {
-public:
+  public:
     static constexpr const char* kKind = "UnnotarizedInformation";
     static constexpr const char* kTitle = "Information to be attached to your signature.";
     const char* dialogKind() const override { return kKind; }
@@ -53,7 +53,7 @@ public:
 class SerialNumberDialog : public ui::DialogModel {
     ui::Ui& ui_;
 
-public:
+  public:
     static constexpr const char* kKind = "SerialNumber";
     static constexpr const char* kTitle = "Enter New Seiral Number";
     static constexpr int32_t kLowest = 1;
@@ -71,7 +71,7 @@ public:
 };
 
 class AboutBox : public ui::DialogModel {
-public:
+  public:
     static constexpr const char* kKind = "About";
     const char* dialogKind() const override { return kKind; }
 };

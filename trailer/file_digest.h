@@ -30,7 +30,7 @@ inline constexpr int64_t kDigestAborted = -100;
 // The digest state of a file's leading bytes, taken while the caller writes them (a copy it
 // makes), so that fileDigest need not read them again. Gives the same digest as reading them.
 class DigestPrefix {
-public:
+  public:
     explicit DigestPrefix(bool textMode);
     void add(const uint8_t* bytes, size_t count);
     int64_t bytes() const { return bytes_; }
@@ -45,7 +45,7 @@ public:
     };
     const State& state() const { return state_; }
 
-private:
+  private:
     bool textMode_;
     int64_t bytes_ = 0;
     State state_;

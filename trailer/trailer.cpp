@@ -85,15 +85,15 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;
     if (!writeAll(file, headerRows(extras.recordedName.empty() ? fileNameOfPath(path)
-                                                          : extras.recordedName,
+                                                               : extras.recordedName,
                                    attributes, times))) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
     }
     const bool withCertificate = !certificateFile.empty();
-    const char* certBlock = !withCertificate                ? "\r\n==CertBlock==N\r\n"
+    const char* certBlock = !withCertificate              ? "\r\n==CertBlock==N\r\n"
                             : (flags & TRAILER_NOTARIZED) ? "\r\n==CertBlock==C\r\n"
-                                                            : "\r\n==CertBlock==U\r\n";
+                                                          : "\r\n==CertBlock==U\r\n";
     if (!writeAll(file, certBlock)) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
@@ -112,9 +112,9 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
         between += static_cast<uint32_t>(rows.size());
     }
     const bool textMode = (flags & TRAILER_TEXT) != 0;
-    rows += textMode                          ? "==SigBlock==T "
+    rows += textMode                       ? "==SigBlock==T "
             : (flags & TRAILER_EXECUTABLE) ? "==SigBlock==X "
-                                             : "==SigBlock==B ";
+                                           : "==SigBlock==B ";
     char counts[40];
     std::snprintf(counts, sizeof counts, "%04X %04X %08lX ", 256u, 256u,
                   static_cast<unsigned long>(between));
@@ -140,10 +140,10 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (file == nullptr) return kTrailerCannotAppend;
     bool ok = std::fprintf(file, "\r\n") >= 0 && writeWords(file, signature) &&
               writeWords(file, key.modulus) &&
-              std::fprintf(file, "%08lX ", static_cast<unsigned long>(
-                                               static_cast<uint32_t>(key.validFrom))) >= 0 &&
-              std::fprintf(file, "%08lX\r\n-->\r\n", static_cast<unsigned long>(
-                                                         static_cast<uint32_t>(key.validTo))) >= 0;
+              std::fprintf(file, "%08lX ",
+                           static_cast<unsigned long>(static_cast<uint32_t>(key.validFrom))) >= 0 &&
+              std::fprintf(file, "%08lX\r\n-->\r\n",
+                           static_cast<unsigned long>(static_cast<uint32_t>(key.validTo))) >= 0;
     if (std::fflush(file) != 0) ok = false;
     if (std::fclose(file) != 0) ok = false;
     return ok ? kTrailerWritten : kTrailerSignatureShortWrite;

@@ -9,9 +9,9 @@
 #include "trailer/file_digest.h"
 
 // Flag bits; no others are defined.
-inline constexpr uint32_t TRAILER_NOTARIZED = 0x1;    // with a certificate file: CertBlock C, not U
-inline constexpr uint32_t TRAILER_TEXT = 0x80;        // text-mode digest, SigBlock T
-inline constexpr uint32_t TRAILER_EXECUTABLE = 0x100; // SigBlock X instead of B, unless text mode
+inline constexpr uint32_t TRAILER_NOTARIZED = 0x1;  // with a certificate file: CertBlock C, not U
+inline constexpr uint32_t TRAILER_TEXT = 0x80;      // text-mode digest, SigBlock T
+inline constexpr uint32_t TRAILER_EXECUTABLE = 0x100;  // SigBlock X instead of B, unless text mode
 
 // The windowed signer writes a "==SC:xxxxx" row after the certificate bytes; the console signer
 // does not.

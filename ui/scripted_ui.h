@@ -12,7 +12,7 @@
 namespace ui {
 
 class ScriptedUi : public Ui {
-public:
+  public:
     // Answers given in order; when the script runs out, every message gets the first button's
     // answer (Ok, Yes, Retry or Abort).
     void answer(Answer a) { answers_.push_back(a); }
@@ -20,7 +20,9 @@ public:
     // What the next folder picker returns (nothing = Cancel); when none is queued it cancels.
     void answerFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
     // What the next pass-phrase dialog returns (nothing = Cancel); none queued: Cancel.
-    void answerPassPhrase(std::optional<std::string> text) { passPhrases_.push_back(std::move(text)); }
+    void answerPassPhrase(std::optional<std::string> text) {
+        passPhrases_.push_back(std::move(text));
+    }
     // Plays the user's part in the next dialog of a model; none queued: the dialog is cancelled.
     using DialogScript = std::function<bool(DialogModel&)>;
     void onDialog(DialogScript script) { dialogs_.push_back(std::move(script)); }
@@ -39,13 +41,13 @@ public:
 
     std::vector<Message> messages;
     int dispatchCount = 0;
-    std::vector<std::string> dialogKinds;     // every dialog shown, in order
-    std::vector<std::string> folderPickers;   // title + "|" + initial folder of each picker
+    std::vector<std::string> dialogKinds;    // every dialog shown, in order
+    std::vector<std::string> folderPickers;  // title + "|" + initial folder of each picker
     std::vector<std::string> passPhrasePrompts;
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<int> helpTopics;
 
-private:
+  private:
     bool answerFileDialog(FileDialogRequest& request, FileDialogResult& result);
 
     std::deque<Answer> answers_;
@@ -56,7 +58,7 @@ private:
 };
 
 class RecordingProgress : public Progress {
-public:
+  public:
     void setRange(int low, int high) override {
         rangeLow = low;
         rangeHigh = high;

@@ -61,13 +61,13 @@ struct FileDialogResult {
 // The portable logic of a window or dialog. The Ui shows the view that belongs to its kind; the
 // view renders the model and forwards the user's actions to it.
 class DialogModel {
-public:
+  public:
     virtual ~DialogModel() = default;
     virtual const char* dialogKind() const = 0;
 };
 
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
     // Shows a modal message box and returns the button pressed.
     virtual Answer showMessage(const Message& message) = 0;
@@ -110,7 +110,7 @@ public:
 
 // A progress display (a bar with an optional line of text).
 class Progress {
-public:
+  public:
     virtual ~Progress() = default;
     virtual void setRange(int low, int high) = 0;
     virtual void setPosition(int position) = 0;

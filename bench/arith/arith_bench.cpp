@@ -153,9 +153,15 @@ BENCHMARK(ExpModOurs)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(ExpModGmp)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(SignOurs)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(SignOpenSsl)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(KeyGenOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kPools)
+BENCHMARK(KeyGenOurs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPools)
     ->ReportAggregatesOnly(true);
-BENCHMARK(KeyGenOpenSsl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kPools)
+BENCHMARK(KeyGenOpenSsl)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPools)
     ->ReportAggregatesOnly(true);
 BENCHMARK(ExpModOurs)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Name("ExpModOurs/again");
 BENCHMARK(ExpModGmp)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Name("ExpModGmp/again");

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SilentUi : public ui::Ui {
-public:
+  public:
     ui::Answer showMessage(const ui::Message&) override { return ui::Answer::Ok; }
 };
 

@@ -185,7 +185,8 @@ bool createFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) 
 bool removeFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
 std::string makeTempFile(const std::string& folder, const std::string& prefix) {
-    std::string name = withSeparator(folder.empty() ? std::string("./") : folder) + prefix + "XXXXXX";
+    std::string name =
+        withSeparator(folder.empty() ? std::string("./") : folder) + prefix + "XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     int fd = mkstemp(buffer.data());

@@ -144,7 +144,7 @@ std::string render(const std::vector<Section>& sections) {
 }
 
 class StoreLock {
-public:
+  public:
     StoreLock(const std::string& file, bool exclusive) {
         makeParentFolders(file);
         fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -156,7 +156,7 @@ public:
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 

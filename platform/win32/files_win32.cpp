@@ -79,8 +79,8 @@ bool copyFile(const std::string& from, const std::string& to, bool replace) {
 bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 bool moveFileReplacing(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) !=
-           0;
+    return MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
 std::vector<FoundFile> findFiles(const std::string& folder, const std::string& pattern) {

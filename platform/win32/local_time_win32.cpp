@@ -5,7 +5,7 @@
 namespace platform {
 
 bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
-    SYSTEMTIME wall {};
+    SYSTEMTIME wall{};
     wall.wYear = static_cast<WORD>(local.year);
     wall.wMonth = static_cast<WORD>(local.month);
     wall.wDay = static_cast<WORD>(local.day);
@@ -17,7 +17,8 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
     SYSTEMTIME utc;
     FILETIME ft;
     // Uses the daylight-saving rule of the date itself, not the one in force today.
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) || !SystemTimeToFileTime(&utc, &ft)) {
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) ||
+        !SystemTimeToFileTime(&utc, &ft)) {
         return false;
     }
     fileTime = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;

@@ -27,10 +27,11 @@ HICON programIcon() {
 // A dialog view over a model of type M.
 template <class M>
 class View : public Dialog {
-public:
-    View(int templateId, M& model, ui::win32::Win32Ui& ui) : Dialog(templateId), model_(model), ui_(ui) {}
+  public:
+    View(int templateId, M& model, ui::win32::Win32Ui& ui)
+        : Dialog(templateId), model_(model), ui_(ui) {}
 
-protected:
+  protected:
     bool onMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
         if (message == WM_HELP && helpTopic_ >= 0) {
             ui_.showHelp(helpTopic_);
@@ -55,12 +56,12 @@ protected:
 // ---------------------------------------------------------------- steps window
 
 class StepsView : public View<StepsWindow> {
-public:
+  public:
     StepsView(StepsWindow& m, ui::win32::Win32Ui& ui) : View(IDD_STEPS, m, ui) {
         helpTopic_ = kHelpStepsWindow;
     }
 
-private:
+  private:
     bool onInit() override {
         setText(StepsWindow::kTitle);
         setIcon(programIcon());
@@ -96,7 +97,7 @@ private:
             case IDC_STEPS_HELP: model_.helpPressed(); break;
             case IDC_STEPS_EXIT:
             case IDCANCEL: model_.exitPressed(); break;
-            case IDOK: break;  // Enter presses the default button, which sends its own command
+            case IDOK: break;       // Enter presses the default button, which sends its own command
             default: return false;  // Generate, Submit, Add Notarization come with their operations
         }
         closeIfDone();
@@ -111,13 +112,20 @@ struct ControlId {
     int id;
 };
 const ControlId kSigningControls[] = {
-    {SigningControl::UseAnother, IDC_USE_ANOTHER},     {SigningControl::ViewCertificates, IDC_VIEW_CERTS},
-    {SigningControl::Unnotarized, IDC_UNNOTARIZED},    {SigningControl::SetSerial, IDC_SET_SERIAL},
-    {SigningControl::Change, IDC_CHANGE},              {SigningControl::Help, IDC_SIGNING_HELP},
-    {SigningControl::OrdinaryZip, IDC_ORDINARY_ZIP},   {SigningControl::SignedZip, IDC_SIGNED_ZIP},
-    {SigningControl::SelfExtractor, IDC_SELF_EXTRACTOR}, {SigningControl::SelfInstaller, IDC_SELF_INSTALLER},
-    {SigningControl::SignOther, IDC_SIGN_OTHER},       {SigningControl::BrowseAdd, IDC_BROWSE_ADD},
-    {SigningControl::Exit, IDC_SIGNING_EXIT},          {SigningControl::Files, IDC_FILES},
+    {SigningControl::UseAnother, IDC_USE_ANOTHER},
+    {SigningControl::ViewCertificates, IDC_VIEW_CERTS},
+    {SigningControl::Unnotarized, IDC_UNNOTARIZED},
+    {SigningControl::SetSerial, IDC_SET_SERIAL},
+    {SigningControl::Change, IDC_CHANGE},
+    {SigningControl::Help, IDC_SIGNING_HELP},
+    {SigningControl::OrdinaryZip, IDC_ORDINARY_ZIP},
+    {SigningControl::SignedZip, IDC_SIGNED_ZIP},
+    {SigningControl::SelfExtractor, IDC_SELF_EXTRACTOR},
+    {SigningControl::SelfInstaller, IDC_SELF_INSTALLER},
+    {SigningControl::SignOther, IDC_SIGN_OTHER},
+    {SigningControl::BrowseAdd, IDC_BROWSE_ADD},
+    {SigningControl::Exit, IDC_SIGNING_EXIT},
+    {SigningControl::Files, IDC_FILES},
     {SigningControl::Recurse, IDC_RECURSE},
 };
 
@@ -129,12 +137,12 @@ int idOf(SigningControl c) {
 }
 
 class SigningView : public View<SigningWindow> {
-public:
+  public:
     SigningView(SigningWindow& m, ui::win32::Win32Ui& ui) : View(IDD_SIGNING, m, ui) {
         helpTopic_ = kHelpSigningWindow;
     }
 
-private:
+  private:
     bool onInit() override {
         setText(SigningWindow::kTitle);
         HMENU menu = GetSystemMenu(handle(), FALSE);
@@ -169,7 +177,8 @@ private:
         (void)control;
         switch (id) {
             case IDC_FILES:
-                if (code == EN_CHANGE && !rendering_) model_.filesText = withoutCarriageReturns(itemText(IDC_FILES));
+                if (code == EN_CHANGE && !rendering_)
+                    model_.filesText = withoutCarriageReturns(itemText(IDC_FILES));
                 return true;
             case IDC_RECURSE: model_.recurse = itemChecked(IDC_RECURSE); return true;
             case IDC_USE_ANOTHER: model_.useAnotherSignature(); break;
@@ -208,12 +217,13 @@ private:
 // ---------------------------------------------------------------- signature folder dialog
 
 class SignatureFolderView : public View<SignatureFolderDialog> {
-public:
-    SignatureFolderView(SignatureFolderDialog& m, ui::win32::Win32Ui& ui) : View(IDD_SIGFOLDER, m, ui) {
+  public:
+    SignatureFolderView(SignatureFolderDialog& m, ui::win32::Win32Ui& ui)
+        : View(IDD_SIGFOLDER, m, ui) {
         helpTopic_ = kHelpSignatureFolder;
     }
 
-private:
+  private:
     bool onInit() override {
         setItemText(IDC_FOLDER_EDIT, model_.folderText);
         return true;
@@ -236,12 +246,12 @@ private:
 // ---------------------------------------------------------------- selection dialog
 
 class SelectionView : public View<SignatureSelectionDialog> {
-public:
+  public:
     SelectionView(SignatureSelectionDialog& m, ui::win32::Win32Ui& ui) : View(IDD_SELECT, m, ui) {
         helpTopic_ = kHelpSelectSignature;
     }
 
-private:
+  private:
     bool onInit() override {
         render();
         return true;
@@ -249,7 +259,8 @@ private:
     void render() {
         Window list = item(IDC_SELECT_LIST);
         list.send(CB_RESETCONTENT);
-        for (const std::string& e : model_.entries) list.send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+        for (const std::string& e : model_.entries)
+            list.send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
         list.send(CB_SETCURSEL, static_cast<WPARAM>(model_.selected));
         setItemText(IDC_SELECT_TEXT, model_.selectionText);
     }
@@ -270,10 +281,11 @@ private:
 // ---------------------------------------------------------------- pass-phrase dialog
 
 class PassPhraseView : public Dialog {
-public:
-    PassPhraseView(const std::string& prompt, std::string& out) : Dialog(IDD_PASSPHRASE), prompt_(prompt), out_(out) {}
+  public:
+    PassPhraseView(const std::string& prompt, std::string& out)
+        : Dialog(IDD_PASSPHRASE), prompt_(prompt), out_(out) {}
 
-private:
+  private:
     bool onInit() override {
         setItemText(IDC_PASS_PROMPT, prompt_);
         focusItem(IDC_PASS_EDIT);
@@ -310,7 +322,7 @@ private:
 // ---------------------------------------------------------------- certificate viewer
 
 class CertificateView : public View<CertificateViewer> {
-public:
+  public:
     CertificateView(CertificateViewer& m, ui::win32::Win32Ui& ui) : View(IDD_CERTVIEW, m, ui) {
         helpTopic_ = kHelpCertificateViewer;
     }
@@ -319,10 +331,12 @@ public:
         if (corner_) DeleteObject(corner_);
     }
 
-private:
+  private:
     bool onInit() override {
-        edge_ = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FRAME_EDGE), IMAGE_BITMAP, 0, 0, 0));
-        corner_ = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FRAME_CORNER), IMAGE_BITMAP, 0, 0, 0));
+        edge_ = static_cast<HBITMAP>(LoadImageA(
+            GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FRAME_EDGE), IMAGE_BITMAP, 0, 0, 0));
+        corner_ = static_cast<HBITMAP>(LoadImageA(
+            GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FRAME_CORNER), IMAGE_BITMAP, 0, 0, 0));
         render();
         return false;
     }
@@ -343,8 +357,14 @@ private:
     }
     bool onCommand(int id, int code, HWND control) override {
         switch (id) {
-            case IDC_CERT_NEXT: model_.next(); render(); return true;
-            case IDC_CERT_PREVIOUS: model_.previous(); render(); return true;
+            case IDC_CERT_NEXT:
+                model_.next();
+                render();
+                return true;
+            case IDC_CERT_PREVIOUS:
+                model_.previous();
+                render();
+                return true;
             case IDC_CERT_HELP: model_.helpPressed(); return true;
             case IDC_CERT_EXIT: end(IDOK); return true;
             case IDOK: return true;
@@ -370,7 +390,8 @@ private:
         for (int y = t; y < r.bottom - t; y += t) {
             for (int x : {0, static_cast<int>(r.right) - t}) {
                 // The tile turned on its side for the vertical edges.
-                for (int k = 0; k < t; ++k) StretchBlt(dc, x + k, y, 1, t, mem, 0, k, t, 1, SRCCOPY);
+                for (int k = 0; k < t; ++k)
+                    StretchBlt(dc, x + k, y, 1, t, mem, 0, k, t, 1, SRCCOPY);
             }
         }
         SelectObject(mem, corner_);
@@ -391,10 +412,11 @@ private:
 // ---------------------------------------------------------------- small dialogs
 
 class UnnotarizedView : public View<UnnotarizedInformation> {
-public:
-    UnnotarizedView(UnnotarizedInformation& m, ui::win32::Win32Ui& ui) : View(IDD_UNNOTARIZED, m, ui) {}
+  public:
+    UnnotarizedView(UnnotarizedInformation& m, ui::win32::Win32Ui& ui)
+        : View(IDD_UNNOTARIZED, m, ui) {}
 
-private:
+  private:
     bool onInit() override {
         setItemText(IDC_UNNOTA_NAME, model_.name);
         setItemText(IDC_UNNOTA_INFO, withCarriageReturns(model_.otherInformation));
@@ -403,12 +425,12 @@ private:
 };
 
 class SerialNumberView : public View<SerialNumberDialog> {
-public:
+  public:
     SerialNumberView(SerialNumberDialog& m, ui::win32::Win32Ui& ui) : View(IDD_SERIAL, m, ui) {
         helpTopic_ = kHelpSerialNumber;
     }
 
-private:
+  private:
     bool onInit() override {
         setItemText(IDC_SERIAL_EDIT, model_.text);
         focusItem(IDC_SERIAL_EDIT);
@@ -425,7 +447,7 @@ private:
 };
 
 class AboutView : public View<AboutBox> {
-public:
+  public:
     AboutView(AboutBox& m, ui::win32::Win32Ui& ui) : View(IDD_ABOUT, m, ui) {}
 };
 

@@ -5,7 +5,7 @@
 
 // The windowed signer's Ui: the Win32 one plus its own pass-phrase dialog.
 class SignerUi : public ui::win32::Win32Ui {
-public:
+  public:
     SignerUi(std::string programName, std::string helpFile);
     bool askPassPhrase(const std::string& prompt, std::string& passPhrase) override;
 };

@@ -10,9 +10,9 @@
 namespace testcerts {
 
 struct CertificateRequest {
-    std::string issuedBy;  // written directly after "Issued by:"
-    std::string issuedTo;  // written directly after "Issued to:"
-    std::string statement; // its lines end as given; a missing final line end is added
+    std::string issuedBy;   // written directly after "Issued by:"
+    std::string issuedTo;   // written directly after "Issued to:"
+    std::string statement;  // its lines end as given; a missing final line end is added
     uint32_t subjectModulus[32] = {};
     int32_t subjectValidFrom = 0;
     int32_t subjectValidTo = 0;

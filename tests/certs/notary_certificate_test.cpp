@@ -171,8 +171,9 @@ TEST(NotaryCertificate, ExpandsStatementTags) {
     c.keyId = "ABCD-EFGH-JKLMN--PQRS-TUXY-Z0123";
     c.keyValidFrom = 946684800;
     c.keyValidTo = 1893456000;
-    c.statement = "Certificate <SERIALNUM> issued <ISSUEDATE>\r\nfor <SIGNATUREID> "
-                  "<VALIDFROM> to <VALIDTO>, <UNKNOWN> <SERIALNUM";
+    c.statement =
+        "Certificate <SERIALNUM> issued <ISSUEDATE>\r\nfor <SIGNATUREID> "
+        "<VALIDFROM> to <VALIDTO>, <UNKNOWN> <SERIALNUM";
     EXPECT_EQ(expandCertificateStatement(c),
               "Certificate 4711 issued May 18, 1997 12:00:00 GMT\r\nfor "
               "ABCD-EFGH-JKLMN--PQRS-TUXY-Z0123 " +

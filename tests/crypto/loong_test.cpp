@@ -117,9 +117,9 @@ struct Gen {
     std::mt19937 rng{20240517};
     uint32_t word() {
         switch (rng() % 8) {
-        case 0: return 0;
-        case 1: return 0xFFFFFFFFu;
-        default: return static_cast<uint32_t>(rng());
+            case 0: return 0;
+            case 1: return 0xFFFFFFFFu;
+            default: return static_cast<uint32_t>(rng());
         }
     }
     Words value(int n) {
@@ -233,7 +233,8 @@ TEST(Loong, ShiftsAgreeWithBitwiseReference) {
         for (int bits : {0, 1, 5, 31, 32, 33, 63, 64, 32 * n - 33, 32 * n - 1}) {
             Words a = g.value(n), l = a, r = a, wantL(n, 0), wantR(n, 0);
             for (int i = 0; i < 32 * n; ++i) {
-                if (i + bits < 32 * n && bitOf(a, i)) wantL[(i + bits) / 32] |= 1u << ((i + bits) % 32);
+                if (i + bits < 32 * n && bitOf(a, i))
+                    wantL[(i + bits) / 32] |= 1u << ((i + bits) % 32);
                 if (i >= bits && bitOf(a, i)) wantR[(i - bits) / 32] |= 1u << ((i - bits) % 32);
             }
             loongshl(n, l.data(), bits);
@@ -289,11 +290,11 @@ TEST(Loong, ReduceFastAndReferenceGiveTheTrueRemainder) {
     for (const ReduceCase& c : kReduceCases) {
         for (int round = 0; round < 25; ++round) {
             Words m = g.normalized(c.nm), x = g.value(c.nx);
-            if (round == 0) x = resized(m, c.nx);                      // equal to m
-            if (round == 1) x = resized(g.below(m), c.nx);             // already below
-            if (round == 2) x = Words(c.nx, 0);                        // zero
+            if (round == 0) x = resized(m, c.nx);           // equal to m
+            if (round == 1) x = resized(g.below(m), c.nx);  // already below
+            if (round == 2) x = Words(c.nx, 0);             // zero
             if (round == 3 && c.nx >= 2 * c.nm) x = resized(refMul(g.below(m), g.below(m)), c.nx);
-            if (round == 4) x[c.nx - 1] = m[c.nm - 1];                 // top words equal
+            if (round == 4) x[c.nx - 1] = m[c.nm - 1];  // top words equal
             Words want = refMod(x, m), fast = x, ref = x;
             loongreduce(c.nm, m.data(), c.nx, fast.data());
             loongreduceReference(c.nm, m.data(), c.nx, ref.data());
@@ -326,7 +327,7 @@ TEST(Loong, ModByAnyNonZeroModulus) {
             Words m = g.value(nm), x = g.value(34);
             m[0] |= 1;
             if (round % 3 == 0 && nm > 1) m[nm - 1] = 0;  // shorter than its count
-            if (round % 3 == 1) m[nm - 1] >>= 7;            // not normalized
+            if (round % 3 == 1) m[nm - 1] >>= 7;          // not normalized
             Words r = x;
             loongmod(nm, m.data(), 34, r.data());
             ASSERT_EQ(r, resized(refMod(x, m), 34)) << show(m);
@@ -423,7 +424,7 @@ TEST(Loong, JacobiSmallTable) {
         uint32_t a, m;
         int want;
     };
-    const Case cases[] = {{2, 5, -1}, {3, 7, -1}, {0, 9, 0}, {1, 9, 1},  {1, 1, 1},
+    const Case cases[] = {{2, 5, -1}, {3, 7, -1}, {0, 9, 0},  {1, 9, 1},   {1, 1, 1},
                           {5, 9, 1},  {6, 9, 0},  {2, 15, 1}, {7, 15, -1}, {1001, 9907, -1}};
     for (const Case& c : cases) {
         uint32_t a[2] = {c.a, 0}, m[2] = {c.m, 0};

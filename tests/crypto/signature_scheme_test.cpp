@@ -21,8 +21,8 @@ SignatureKey makeKey(uint32_t entropySeed, int64_t time = kGenerationTime) {
     std::mt19937 rng(entropySeed);
     for (uint32_t& w : key.primeP) w = static_cast<uint32_t>(rng());
     for (uint32_t& w : key.primeQ) w = static_cast<uint32_t>(rng());
-    key.validFrom = 946684800;   // 2000-01-01
-    key.validTo = 1893456000;    // 2030-01-01
+    key.validFrom = 946684800;  // 2000-01-01
+    key.validTo = 1893456000;   // 2030-01-01
     KeyGenerationHooks hooks;
     hooks.now = [time] { return time; };
     EXPECT_EQ(generateSignatureKey(key, hooks), 0);
@@ -174,7 +174,8 @@ TEST(Signature, RecoversEveryBlockForBothJacobiSymbolsAndForNMinusTheSignature) 
         ASSERT_LT(loongcmp(32, sig, 32, key.modulus), 0);
         uint32_t neg[32];
         loongsub(32, key.modulus, sig, neg);
-        for (const uint32_t* s : {static_cast<const uint32_t*>(sig), static_cast<const uint32_t*>(neg)}) {
+        for (const uint32_t* s :
+             {static_cast<const uint32_t*>(sig), static_cast<const uint32_t*>(neg)}) {
             uint8_t out[64] = {};
             int bits = 0;
             ASSERT_EQ(recoverMessage(key.modulus, s, bits, out), 0) << "round " << round;
@@ -195,10 +196,9 @@ TEST(Signature, RecoversEveryBlockForBothJacobiSymbolsAndForNMinusTheSignature) 
 TEST(Signature, ArbitrarySignaturesFailWithoutHarm) {
     const SignatureKey& key = testKey();
     std::mt19937 rng(5);
-    std::vector<std::vector<uint32_t>> sigs = {std::vector<uint32_t>(32, 0),
-                                               std::vector<uint32_t>(32, 0xFFFFFFFFu),
-                                               std::vector<uint32_t>(key.modulus, key.modulus + 32),
-                                               std::vector<uint32_t>(32, 0)};
+    std::vector<std::vector<uint32_t>> sigs = {
+        std::vector<uint32_t>(32, 0), std::vector<uint32_t>(32, 0xFFFFFFFFu),
+        std::vector<uint32_t>(key.modulus, key.modulus + 32), std::vector<uint32_t>(32, 0)};
     sigs[3][0] = 1;
     std::vector<uint32_t> above(key.modulus, key.modulus + 32);
     above[0] += 5;
@@ -318,11 +318,13 @@ TEST(TextSignature, VerifiesAndReportsEveryFailureInOrder) {
     EXPECT_EQ(verifyText(key.modulus, validity, sig, text, a, b, key.validFrom + 10), 0);
     EXPECT_EQ(a, 0x11223344u);
     EXPECT_EQ(b, 0xCAFEBABEu);
-    EXPECT_EQ(verifyText(key.modulus, validity, sig, "Name:  Ann City: Oslo", a, b,
-                         key.validFrom + 10), 0);
+    EXPECT_EQ(
+        verifyText(key.modulus, validity, sig, "Name:  Ann City: Oslo", a, b, key.validFrom + 10),
+        0);
     EXPECT_EQ(verifyText(key.modulus, validity, sig, text, a, b, key.validFrom - 1), 2);
-    EXPECT_EQ(verifyText(key.modulus, validity, sig, text, a, b,
-                         static_cast<int64_t>(key.validTo) + 1), 1);
+    EXPECT_EQ(
+        verifyText(key.modulus, validity, sig, text, a, b, static_cast<int64_t>(key.validTo) + 1),
+        1);
     EXPECT_EQ(verifyText(key.modulus, validity, sig, text, a, b, key.validTo), 0);
     EXPECT_EQ(verifyText(key.modulus, validity, sig, "Name: Bob", a, b, 0), -3);
     const int32_t other[2] = {key.validFrom, key.validTo + 1};

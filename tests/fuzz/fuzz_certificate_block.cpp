@@ -16,10 +16,17 @@ void require(bool condition) {
 
 bool knownParseResult(int r) {
     switch (r) {
-    case 0: case 1: case 2: case 101: case -1: case -2: case -5: case -10: case -11: case -12:
-        return true;
-    default:
-        return false;
+        case 0:
+        case 1:
+        case 2:
+        case 101:
+        case -1:
+        case -2:
+        case -5:
+        case -10:
+        case -11:
+        case -12: return true;
+        default: return false;
     }
 }
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IdentityDefaults id = readIdentityStream(stream);
     std::fclose(stream);
     size_t total = 0;
-    for (const std::string* field : {&id.email, &id.mailingAddress, &id.name, &id.otherInformation, &id.spare}) {
+    for (const std::string* field :
+         {&id.email, &id.mailingAddress, &id.name, &id.otherInformation, &id.spare}) {
         if (field->size() > kMaxIdentityRecord) __builtin_trap();
         if (!field->empty()) total += field->size() + 4;  // its length word and its text
     }

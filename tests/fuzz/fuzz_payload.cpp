@@ -16,12 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class SilentUi : public ui::Ui {
-public:
+  public:
     ui::Answer showMessage(const ui::Message&) override { return ui::Answer::Ok; }
 };
 
 class NullWindow : public install::UnzipWindow {
-public:
+  public:
     void open(const std::string&, const std::string&) override {}
     void close() override {}
     void setRange(int, int) override {}

@@ -50,7 +50,7 @@ std::string randomBytes(size_t n, unsigned seed) {
 }
 
 class RecordingWindow : public install::UnzipWindow {
-public:
+  public:
     void open(const std::string& t, const std::string& line) override {
         ++opened;
         title = t;
@@ -75,7 +75,7 @@ public:
 };
 
 class PayloadTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = platform::currentDirectory();
         setup_ = scratchFolder();
@@ -111,8 +111,8 @@ protected:
 };
 
 TEST_F(PayloadTest, ExtractsEveryKindOfMemberBehindOtherData) {
-    std::string big = textOfSize(300000, 1);        // several output windows and input pieces
-    std::string noise = randomBytes(70000, 2);      // deflate falls back to stored blocks
+    std::string big = textOfSize(300000, 1);    // several output windows and input pieces
+    std::string noise = randomBytes(70000, 2);  // deflate falls back to stored blocks
     std::vector<ZipMember> members = {
         {.name = "readme.txt", .data = "Read me first.\r\n", .method = 0},
         {.name = "folder/", .data = "", .method = 0},
@@ -121,7 +121,9 @@ TEST_F(PayloadTest, ExtractsEveryKindOfMemberBehindOtherData) {
         {.name = "empty-stored", .data = "", .method = 0},
         {.name = "empty-deflated", .data = ""},
         {.name = "later/deflated-bit3", .data = textOfSize(5000, 3), .sizesAfterData = true},
-        {.name = "later/stored-bit3", .data = noise.substr(0, 20000), .method = 0,
+        {.name = "later/stored-bit3",
+         .data = noise.substr(0, 20000),
+         .method = 0,
          .sizesAfterData = true},
         {.name = "back\\slash.txt", .data = "x", .method = 0},
     };
@@ -227,28 +229,50 @@ TEST_F(PayloadTest, BadPayloadsGiveTheirCodeAndListWhatWasWritten) {
 
     std::vector<BadPayload> cases = {
         {"empty", "", 2, {}, {}},
-        {"shorter than an end record", std::string("PK\x05\x06", 4) + std::string(17, '\0'), 2, {},
+        {"shorter than an end record",
+         std::string("PK\x05\x06", 4) + std::string(17, '\0'),
+         2,
+         {},
          {}},
         {"end record behind a 40,000-byte comment", bigComment, 2, {}, {}},
         {"more entries than the directory holds",
-         buildZip({{.name = "a.txt", .data = "aaa"}}, {.entries = 2}), 2, {}, {"a.txt"}},
+         buildZip({{.name = "a.txt", .data = "aaa"}}, {.entries = 2}),
+         2,
+         {},
+         {"a.txt"}},
         {"local offset past the end",
          buildZip({{.name = "a.txt", .data = "aaa"}, {.name = "b.txt", .localOffset = 0x7FFFFFF0}}),
-         2, {}, {"a.txt"}},
+         2,
+         {},
+         {"a.txt"}},
         {"local header with a wrong signature",
          buildZip({{.name = "a.txt", .data = "aaa"}, {.name = "b.txt", .badLocalSignature = true}}),
-         2, {}, {"a.txt"}},
+         2,
+         {},
+         {"a.txt"}},
         {"damaged deflate stream",
-         buildZip({{.name = "d.bin", .data = "abc", .rawData = std::string("\xFF\xFF\xFF\xFF", 4)}}),
-         2, {}, {"d.bin"}},
+         buildZip(
+             {{.name = "d.bin", .data = "abc", .rawData = std::string("\xFF\xFF\xFF\xFF", 4)}}),
+         2,
+         {},
+         {"d.bin"}},
         {"deflate stream ending with the file",
-         buildZip({{.name = "t.txt", .data = "x", .rawData = truncated}}, {.membersAfterEnd = true}),
-         2, {}, {"t.txt"}},
+         buildZip({{.name = "t.txt", .data = "x", .rawData = truncated}},
+                  {.membersAfterEnd = true}),
+         2,
+         {},
+         {"t.txt"}},
         {"stored member ending with the file", shortStoredCut, 2, {}, {"s.txt"}},
-        {"CRC mismatch", buildZip({{.name = "c.txt", .data = "data", .crc = 0x12345678}}), 2,
-         {"CRC check error!"}, {"c.txt"}},
-        {"bzip2 method", buildZip({{.name = "z.bz2", .data = "x", .method = 12, .rawData = "BZh9"}}),
-         1, {"Unknown Compression Method!"}, {"z.bz2"}},
+        {"CRC mismatch",
+         buildZip({{.name = "c.txt", .data = "data", .crc = 0x12345678}}),
+         2,
+         {"CRC check error!"},
+         {"c.txt"}},
+        {"bzip2 method",
+         buildZip({{.name = "z.bz2", .data = "x", .method = 12, .rawData = "BZh9"}}),
+         1,
+         {"Unknown Compression Method!"},
+         {"z.bz2"}},
     };
     for (const BadPayload& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,9 +335,9 @@ TEST_F(PayloadTest, InstallFolderThatCannotBeMadeGives2) {
 }
 
 TEST_F(PayloadTest, NamesLeavingTheInstallFolderAreRefused) {
-    const char* names[] = {"../evil.txt",  "sub/../../evil.txt", "..\\evil.txt", "/abs.txt",
-                           "\\abs.txt",    "C:\\evil.txt",       "C:evil.txt",   "sub/.. /x.txt",
-                           "sub/.../x.txt", "../"};
+    const char* names[] = {
+        "../evil.txt",  "sub/../../evil.txt", "..\\evil.txt",  "/abs.txt",      "\\abs.txt",
+        "C:\\evil.txt", "C:evil.txt",         "sub/.. /x.txt", "sub/.../x.txt", "../"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ui_.messages.clear();
@@ -354,8 +378,14 @@ TEST_F(PayloadTest, MemberTimesAreLocalTime) {
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     std::string payload = buildZip({
-        {.name = "summer", .data = "s", .dosTime = 0x6B4F, .dosDate = 0x52EF},  // 2021-07-15 13:26:30
-        {.name = "winter", .data = "w", .dosTime = 0x6B4F, .dosDate = 0x522F},  // 2021-01-15 13:26:30
+        {.name = "summer",
+         .data = "s",
+         .dosTime = 0x6B4F,
+         .dosDate = 0x52EF},  // 2021-07-15 13:26:30
+        {.name = "winter",
+         .data = "w",
+         .dosTime = 0x6B4F,
+         .dosDate = 0x522F},  // 2021-01-15 13:26:30
         {.name = "no-date", .data = "n", .dosTime = 0, .dosDate = 0},
     });
     int result = extract(payload);

@@ -46,7 +46,7 @@ std::string bare(const std::string& folder) { return folder.substr(0, folder.siz
 TEST(UninstallScript, ProgramEntriesThenUserEntries) {
     std::string base = scratchFolder();
     const char sep = platform::pathSeparator();
-    std::string dir = base + "Programs" + sep;       // listed before the files inside it
+    std::string dir = base + "Programs" + sep;  // listed before the files inside it
     std::string userDir = base + "UserDir" + sep;
     ASSERT_TRUE(platform::createFolder(bare(dir)));
     ASSERT_TRUE(platform::createFolder(bare(userDir)));
@@ -62,23 +62,24 @@ TEST(UninstallScript, ProgramEntriesThenUserEntries) {
     ASSERT_TRUE(makeKey(RootKey::CurrentUser, userKey));
     ASSERT_TRUE(makeKey(RootKey::CurrentUser, testKey("lower")));
 
-    UninstallScript script = writeScript(base + "deinst.lst", {
-        "Name:Quorvane File Signer",
-        "Dire:" + dir,
-        "File:" + dir + "a.txt",
-        "File:" + base + "missing.txt",
-        "file:" + base + "lower.txt",
-        "HKLM:" + uninstallKey,
-        "File:" + dir + "b.lnk",
-        "HKCU:" + testKey("Prog\\Leaf") + "\\",
-        "hkcu:" + testKey("lower"),
-        "UFil:" + userDir + "inside.txt",
-        "UDir:" + userDir,
-        "UFil:" + base + "user.txt",
-        "UKCU:" + userKey,
-        "UKCU:" + testKey("Brantoval\\QVN File Signer\\VANEMARK"),
-        "UKCU:" + testKey("Brantoval\\QVN File Signer"),
-    });
+    UninstallScript script = writeScript(
+        base + "deinst.lst", {
+                                 "Name:Quorvane File Signer",
+                                 "Dire:" + dir,
+                                 "File:" + dir + "a.txt",
+                                 "File:" + base + "missing.txt",
+                                 "file:" + base + "lower.txt",
+                                 "HKLM:" + uninstallKey,
+                                 "File:" + dir + "b.lnk",
+                                 "HKCU:" + testKey("Prog\\Leaf") + "\\",
+                                 "hkcu:" + testKey("lower"),
+                                 "UFil:" + userDir + "inside.txt",
+                                 "UDir:" + userDir,
+                                 "UFil:" + base + "user.txt",
+                                 "UKCU:" + userKey,
+                                 "UKCU:" + testKey("Brantoval\\QVN File Signer\\VANEMARK"),
+                                 "UKCU:" + testKey("Brantoval\\QVN File Signer"),
+                             });
 
     ASSERT_EQ(RunUninstallScript(script, install::kProgramEntries), install::kScriptDone);
     EXPECT_FALSE(platform::fileExists(dir + "a.txt"));
@@ -179,7 +180,8 @@ TEST(DeleteRegistryKeyPath, ResultCodes) {
               install::kKeyNotDeleted);
     EXPECT_EQ(DeleteRegistryKeyPath(RootKey::CurrentUser, parent + "\\Deep"),
               install::kKeyNotDeleted);  // still has a subkey
-    EXPECT_EQ(DeleteRegistryKeyPath(RootKey::CurrentUser, parent + "\\Leaf\\"), install::kKeyDeleted);
+    EXPECT_EQ(DeleteRegistryKeyPath(RootKey::CurrentUser, parent + "\\Leaf\\"),
+              install::kKeyDeleted);
     EXPECT_FALSE(keyExists(RootKey::CurrentUser, parent + "\\Leaf"));
     EXPECT_TRUE(keyExists(RootKey::CurrentUser, parent));
     EXPECT_EQ(DeleteRegistryKeyPath(RootKey::CurrentUser, parent + "\\Deep\\Deeper"),
@@ -193,7 +195,8 @@ TEST(DeleteRegistryKeyPath, ResultCodes) {
 
     platform::deleteSettingsKey(RootKey::CurrentUser, parent + "\\Deep");
     platform::deleteSettingsKey(RootKey::CurrentUser, parent);
-    platform::deleteSettingsKey(RootKey::CurrentUser, testKey("x").substr(0, testKey("x").size() - 2));
+    platform::deleteSettingsKey(RootKey::CurrentUser,
+                                testKey("x").substr(0, testKey("x").size() - 2));
 }
 
 }  // namespace

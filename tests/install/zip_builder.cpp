@@ -17,7 +17,7 @@ void put32(std::string& out, uint32_t v) {
 }  // namespace
 
 std::string deflateRaw(const std::string& data) {
-    z_stream zs {};
+    z_stream zs{};
     deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&zs, static_cast<uLong>(data.size())) + 16, '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));

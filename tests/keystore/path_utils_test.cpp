@@ -61,7 +61,8 @@ TEST(PathUtils, EnsureFolderReportsTheFolderItCannotMake) {
     EXPECT_EQ(ensureFolderPath(blocked + p("|deeper"), warn), kFolderFailed);
     ASSERT_EQ(shown.size(), 1u);
     // The walk stops at the first level that cannot be made: the name taken by the file.
-    EXPECT_EQ(shown[0].first, "Folder: " + root + "file" + "\ndoes not exist and cannot be created.\n");
+    EXPECT_EQ(shown[0].first,
+              "Folder: " + root + "file" + "\ndoes not exist and cannot be created.\n");
     EXPECT_EQ(shown[0].second, "ERROR - Cannot Create New Folder.");
     EXPECT_FALSE(platform::folderExists(blocked + p("|deeper")));
     EXPECT_EQ(ensureFolderPath(blocked), kFolderFailed);  // no message without a sink

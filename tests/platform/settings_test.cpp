@@ -12,9 +12,9 @@ using platform::SettingsKey;
 
 // A key of this test program's own, so runs side by side never meet.
 std::string testKeyPath(const char* leaf) {
-    static const std::string base =
-        "Software\\QVNTests\\run" + std::to_string(platform::nowSeconds()) + "_" +
-        std::to_string(reinterpret_cast<uintptr_t>(&base) % 100000);
+    static const std::string base = "Software\\QVNTests\\run" +
+                                    std::to_string(platform::nowSeconds()) + "_" +
+                                    std::to_string(reinterpret_cast<uintptr_t>(&base) % 100000);
     return base + "\\" + leaf;
 }
 

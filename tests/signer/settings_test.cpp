@@ -12,15 +12,17 @@
 namespace {
 
 const char* const kWrittenValues[] = {
-    "UserProfDir", "TestDir",     "SigFolder",     "DefSZIPDir",   "DefZIPDir",   "DefSignDir",
-    "DefSignOutDir", "DefAddNotaryDir", "UnnotaName", "UnnotaXinfo", "DefZIPKeyFile",
-    "SerialNumber", "RecurseSubdir", "DefZIPCurDir", "TextModeExts", "DefCemail",  "DefYourname",
-    "DefEmail",    "DefAddress",  "DefFax",        "DefPhone",     "DefUrllist",  "DefWebpage",
-    "DefCaddress", "DefCfax",     "DefCname",      "DefCphone"};
+    "UserProfDir",   "TestDir",       "SigFolder",       "DefSZIPDir",   "DefZIPDir",
+    "DefSignDir",    "DefSignOutDir", "DefAddNotaryDir", "UnnotaName",   "UnnotaXinfo",
+    "DefZIPKeyFile", "SerialNumber",  "RecurseSubdir",   "DefZIPCurDir", "TextModeExts",
+    "DefCemail",     "DefYourname",   "DefEmail",        "DefAddress",   "DefFax",
+    "DefPhone",      "DefUrllist",    "DefWebpage",      "DefCaddress",  "DefCfax",
+    "DefCname",      "DefCphone"};
 
 std::vector<uint8_t> record(const std::string& text, uint32_t claimed) {
     std::vector<uint8_t> bytes(4 + text.size());
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(claimed >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(claimed >> (8 * i));
     if (!text.empty()) std::memcpy(bytes.data() + 4, text.data(), text.size());
     return bytes;
 }
@@ -30,7 +32,7 @@ std::vector<uint8_t> record(const std::string& text) {
 }
 
 class Settings : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clearSignerSettings();
         root = scratchFolder();

@@ -29,8 +29,8 @@ TEST(SignatureFolder, EnsureMakesBothFoldersOrAsks) {
     EXPECT_EQ(ui.messages[0].title, "Cannot Find or Create Signature Folder");
     EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::YesNoCancel);
     EXPECT_EQ(ui.messages[0].defaultButton, 1);
-    EXPECT_EQ(ui.messages[0].text.rfind("Error creating or accessing the signature folder:\n" + bad +
-                                            "\nDo you want to change to a different folder?",
+    EXPECT_EQ(ui.messages[0].text.rfind("Error creating or accessing the signature folder:\n" +
+                                            bad + "\nDo you want to change to a different folder?",
                                         0),
               0u);
 
@@ -55,9 +55,17 @@ TEST(SignatureFolder, FolderDialogWantsAFullPath) {
         std::string result;  // "" = refused
     } cases[] = {
 #ifdef _WIN32
-        {"C:", "C:\\"}, {"C:\\sig", "C:\\sig\\"}, {"D:\\x\\", "D:\\x\\"}, {"\\sig", ""}, {"sig", ""}, {"", ""},
+        {"C:", "C:\\"},
+        {"C:\\sig", "C:\\sig\\"},
+        {"D:\\x\\", "D:\\x\\"},
+        {"\\sig", ""},
+        {"sig", ""},
+        {"", ""},
 #else
-        {"/sig", "/sig/"}, {"/x/", "/x/"}, {"sig", ""}, {"", ""},
+        {"/sig", "/sig/"},
+        {"/x/", "/x/"},
+        {"sig", ""},
+        {"", ""},
 #endif
     };
     for (const auto& c : cases) {
@@ -105,7 +113,8 @@ TEST(SignatureFolder, ListingAndPreselection) {
     for (int k : {1, 2, 0}) {
         ids[k] = writeTestKey(folder, 10 + k);
         platform::FileTimes t;
-        t.creation = t.lastWrite = t.lastAccess = platform::fileTimeFromUnix(1000000000 + 100 * ++step);
+        t.creation = t.lastWrite = t.lastAccess =
+            platform::fileTimeFromUnix(1000000000 + 100 * ++step);
         platform::setFileTimes(folder + ids[k] + ".key", t);
         platform::sleepMilliseconds(20);
     }
@@ -158,15 +167,19 @@ TEST(SignatureFolder, SelectionDialog) {
     EXPECT_EQ(ui.messages[0].text,
               "Signature data is corrupted for:\nZZrenamed\nDo you want to remove this signature?");
     EXPECT_EQ(ui.messages[0].title, "Signature Data Corrupted");
-    EXPECT_EQ(d.selectionText, "ZZrenamed\nThe signature file is corrupted.\nDo not use this signature.\n");
+    EXPECT_EQ(d.selectionText,
+              "ZZrenamed\nThe signature file is corrupted.\nDo not use this signature.\n");
     EXPECT_EQ(d.chosenPath, folder + "ZZrenamed.key");  // nothing valid seen yet
 
     // Picking the valid one, then the short file; Yes removes the short one and lists again.
     int goodIndex = d.entries[0] == good ? 0 : 1;
     ASSERT_TRUE(d.select(goodIndex));
     EXPECT_EQ(d.chosenPath, folder + good + ".key");
-    EXPECT_EQ(d.selectionText.rfind("ID = " + good + "\nValid From: Jan 01, 2000 00:00:00 GMT\n"
-                                    "            To: Jan 01, 2030 00:00:00 GMT", 0), 0u);
+    EXPECT_EQ(d.selectionText.rfind("ID = " + good +
+                                        "\nValid From: Jan 01, 2000 00:00:00 GMT\n"
+                                        "            To: Jan 01, 2030 00:00:00 GMT",
+                                    0),
+              0u);
     ui.answer(Answer::Yes);
     ASSERT_TRUE(d.select(static_cast<int>(d.entries.size()) - 1));  // ZZshort sorts last
     EXPECT_EQ(ui.messages.back().text,

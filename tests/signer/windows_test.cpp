@@ -56,7 +56,10 @@ TEST(StepsWindowTest, WindowLoopAlternatesUntilExit) {
         return [r](ui::DialogModel& m) {
             auto& w = dynamic_cast<StepsWindow&>(m);
             w.open();
-            if (r == StepsResult::OpenSigningWindow) w.step3Pressed(); else w.exitPressed();
+            if (r == StepsResult::OpenSigningWindow)
+                w.step3Pressed();
+            else
+                w.exitPressed();
             return false;
         };
     };
@@ -71,7 +74,7 @@ TEST(StepsWindowTest, WindowLoopAlternatesUntilExit) {
 }
 
 class SigningWindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = scratchFolder();
         s = testSettings(root);
@@ -93,16 +96,20 @@ protected:
 };
 
 TEST_F(SigningWindowTest, SignatureStatesAndEnabledControls) {
-    const std::vector<C> always = {C::UseAnother, C::SetSerial, C::Change, C::Help, C::OrdinaryZip,
-                                   C::BrowseAdd, C::Exit, C::Files, C::Recurse};
-    std::vector<C> unnotarized = {C::UseAnother, C::Unnotarized, C::SetSerial, C::Change, C::Help,
-                                  C::OrdinaryZip, C::SignedZip, C::SelfExtractor, C::SelfInstaller,
-                                  C::SignOther, C::BrowseAdd, C::Exit, C::Files, C::Recurse};
+    const std::vector<C> always = {C::UseAnother, C::SetSerial,   C::Change,
+                                   C::Help,       C::OrdinaryZip, C::BrowseAdd,
+                                   C::Exit,       C::Files,       C::Recurse};
+    std::vector<C> unnotarized = {C::UseAnother,    C::Unnotarized, C::SetSerial, C::Change,
+                                  C::Help,          C::OrdinaryZip, C::SignedZip, C::SelfExtractor,
+                                  C::SelfInstaller, C::SignOther,   C::BrowseAdd, C::Exit,
+                                  C::Files,         C::Recurse};
     {  // no key file at all
         SigningWindow w(ui, s);
         w.open();
         EXPECT_EQ(s.DefZIPKeyFile, s.SigFolder + ".key");
-        EXPECT_EQ(w.signatureText.rfind("ERROR! - Cannot open signature file:\n" + s.SigFolder + ".key\n", 0), 0u);
+        EXPECT_EQ(w.signatureText.rfind(
+                      "ERROR! - Cannot open signature file:\n" + s.SigFolder + ".key\n", 0),
+                  0u);
         EXPECT_EQ(enabledControls(w), always);
         EXPECT_EQ(w.defaultControl, C::OrdinaryZip);
     }
@@ -120,24 +127,27 @@ TEST_F(SigningWindowTest, SignatureStatesAndEnabledControls) {
     {  // unnotarized
         SigningWindow w(ui, s);
         w.open();
-        EXPECT_EQ(w.signatureText,
-                  "ID = " + id + "\nValid: Jan 01, 2000 00:00:00 - Jan 01, 2030 00:00:00 GMT\n" +
-                      "Signature is NOT notarized. You may click \"Unnotarized Information\" button "
-                      "to see the unnotarized information attached to your signature.");
+        EXPECT_EQ(
+            w.signatureText,
+            "ID = " + id + "\nValid: Jan 01, 2000 00:00:00 - Jan 01, 2030 00:00:00 GMT\n" +
+                "Signature is NOT notarized. You may click \"Unnotarized Information\" button "
+                "to see the unnotarized information attached to your signature.");
         EXPECT_EQ(enabledControls(w), unnotarized);
         EXPECT_EQ(w.defaultControl, C::SignedZip);
         w.enableSigningControls(false);
         EXPECT_EQ(enabledControls(w), (std::vector<C>{C::Help, C::Exit}));
     }
     // Lists that cannot make the signature notarized: empty, and a damaged block.
-    for (const char* list : {"", "-----Quorvane: Digital Certificate-----\r\nnot a certificate\r\n"
-                                 "-----End of Digital Certificate-----\r\n"}) {
+    for (const char* list : {"",
+                             "-----Quorvane: Digital Certificate-----\r\nnot a certificate\r\n"
+                             "-----End of Digital Certificate-----\r\n"}) {
         ASSERT_TRUE(writeFileText(s.SigFolder + id + ".cel", list));
         SigningWindow w(ui, s);
         w.open();
-        EXPECT_NE(w.signatureText.find("Error reading notary certificate. The signature can only be "
-                                       "used as \"Not Notarized\".\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            w.signatureText.find("Error reading notary certificate. The signature can only be "
+                                 "used as \"Not Notarized\".\n"),
+            std::string::npos);
         EXPECT_TRUE(w.signatureUsable);
         EXPECT_FALSE(w.signatureNotarized);
         EXPECT_EQ(enabledControls(w), unnotarized);
@@ -174,7 +184,8 @@ TEST_F(SigningWindowTest, SignerInformationFromTheFormSettings) {
         const char *address, *phone, *fax, *email, *web, *expected;
     } cases[] = {
         {"   ", "555", "556", "", "", "Phone: 555  Fax: 556\r\n"},
-        {"1 Road", "555", " \t", "a@b", "w", "Address:\r\n1 Road\r\nPhone: 555\r\nEmail: a@b\r\nWeb: w\r\n"},
+        {"1 Road", "555", " \t", "a@b", "w",
+         "Address:\r\n1 Road\r\nPhone: 555\r\nEmail: a@b\r\nWeb: w\r\n"},
         {"", "", "556", "", "", "Fax: 556\r\n"},
         {"", "", "", "", "", ""},
     };

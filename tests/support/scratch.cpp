@@ -35,8 +35,9 @@ void ScratchEnvironment::SetUp() {
     std::srand(static_cast<unsigned>(platform::nowSeconds()) ^
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(&base)));
     for (int attempt = 0; attempt < 1000 && g_root.empty(); ++attempt) {
-        std::string candidate = base + "qvntest-" + std::to_string(platform::nowSeconds() % 100000) +
-                                "-" + std::to_string(std::rand() % 100000);
+        std::string candidate = base + "qvntest-" +
+                                std::to_string(platform::nowSeconds() % 100000) + "-" +
+                                std::to_string(std::rand() % 100000);
         if (platform::createFolder(candidate)) g_root = candidate + platform::pathSeparator();
     }
     ASSERT_FALSE(g_root.empty());
@@ -66,7 +67,8 @@ std::vector<uint8_t> readFileBytes(const std::string& path) {
     if (!f) return bytes;
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
 }

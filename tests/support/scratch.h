@@ -10,7 +10,7 @@
 // Gives the test program a scratch folder of its own and, in native builds, a settings file of its
 // own, so test programs running side by side never share state. Removed at the end.
 class ScratchEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override;
     void TearDown() override;
 };

@@ -1,5 +1,5 @@
-// Reader of test-vector files: blocks of "Name = value" lines separated by blank lines, "#" comments.
-// Values in double quotes are text; others are hexadecimal or plain words.
+// Reader of test-vector files: blocks of "Name = value" lines separated by blank lines, "#"
+// comments. Values in double quotes are text; others are hexadecimal or plain words.
 #pragma once
 
 #include <map>

@@ -50,7 +50,7 @@ TEST(FileDigest, TextModeFoldsWhiteSpace) {
         {"a  b\r\nc\r\n", "a b\nc", true},
         {"a\tb", "a \t b ", true},
         {"caf\xE9 x", "caf x", true},  // bytes above 0x7E fold like blanks
-        {"", "   ", true},              // both a single blank
+        {"", "   ", true},             // both a single blank
         {"ab", "a b", false},
     };
     for (const Case& c : cases) {
@@ -118,8 +118,9 @@ TEST(FileDigest, PrefixTakenWhileCopyingGivesTheSameDigest) {
             prefix.add(reinterpret_cast<const uint8_t*>(content.data()), split);
             std::vector<int64_t> done;
             uint8_t digest[16];
-            EXPECT_EQ(fileDigest(path, digest, textMode,
-                                 [&](int64_t d, int64_t) { done.push_back(d); }, &prefix),
+            EXPECT_EQ(fileDigest(
+                          path, digest, textMode, [&](int64_t d, int64_t) { done.push_back(d); },
+                          &prefix),
                       static_cast<int64_t>(content.size()));
             EXPECT_EQ(std::string(reinterpret_cast<char*>(digest), 16),
                       std::string(reinterpret_cast<char*>(whole), 16))

@@ -18,9 +18,9 @@ struct ReadTrailer {
     uint32_t header[7] = {};  // attributes, then the three times as low/high pairs
     char certBlock = '?';
     char sigBlock = '?';
-    bool scRow = false;           // the windowed signer's "==SC:xxxxx" row is present
-    std::string certificateBytes; // what stands between the CertBlock row and the SC/SigBlock row
-    uint32_t counts[3] = {};      // 256, 256, byte count
+    bool scRow = false;            // the windowed signer's "==SC:xxxxx" row is present
+    std::string certificateBytes;  // what stands between the CertBlock row and the SC/SigBlock row
+    uint32_t counts[3] = {};       // 256, 256, byte count
     uint32_t signature[32] = {};
     uint32_t modulus[32] = {};
     int32_t validFrom = 0;

@@ -48,8 +48,8 @@ Signed signFile(const std::string& content, const std::string& certificate, uint
         certPath = folder + "cert.cel";
         writeFileText(certPath, certificate);
     }
-    s.result = appendSignatureTrailer(testKey(0), s.path, certPath, kTimeStamp, kSerial, flags,
-                                      variant);
+    s.result =
+        appendSignatureTrailer(testKey(0), s.path, certPath, kTimeStamp, kSerial, flags, variant);
     s.after = readFileText(s.path);
     return s;
 }
@@ -86,9 +86,9 @@ TEST(Trailer, LayoutByteForByte) {
             certPath = folder + "cert.cel";
             writeFileText(certPath, certificate);
         }
-        ASSERT_EQ(appendSignatureTrailer(testKey(0), path, certPath, kTimeStamp, kSerial, 0,
-                                         c.variant),
-                  kTrailerWritten);
+        ASSERT_EQ(
+            appendSignatureTrailer(testKey(0), path, certPath, kTimeStamp, kSerial, 0, c.variant),
+            kTrailerWritten);
 
         std::string expected = "<html>x</html>\r\n<!-- FNAT==* page.htm\r\n" + hex8(attributes);
         for (uint64_t t : {times.creation, times.lastAccess, times.lastWrite}) {
@@ -219,7 +219,6 @@ TEST(Trailer, Failures) {
     EXPECT_EQ(appendSignatureTrailer(testKey(0), path, sub, 0, 0, 0, TrailerVariant::Console),
               kTrailerCertificateReadError);
 #endif
-
 }
 
 TEST(Trailer, FileNameRow) {
@@ -232,8 +231,8 @@ TEST(Trailer, FileNameRow) {
     writeFileText(path, "x");
     TrailerExtras extras;
     extras.recordedName = "output.bin";
-    ASSERT_EQ(appendSignatureTrailer(testKey(0), path, "", 0, 0, 0, TrailerVariant::Console, {},
-                                     extras),
-              kTrailerWritten);
+    ASSERT_EQ(
+        appendSignatureTrailer(testKey(0), path, "", 0, 0, 0, TrailerVariant::Console, {}, extras),
+        kTrailerWritten);
     EXPECT_NE(readFileText(path).find("<!-- FNAT==* output.bin\r\n"), std::string::npos);
 }

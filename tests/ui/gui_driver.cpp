@@ -1,6 +1,6 @@
 // Drives vanemark.exe through window messages from a separate process: finds its windows by title,
-// reads and sets control texts, presses buttons, answers message boxes, and saves a picture of every
-// window it meets. Usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE
+// reads and sets control texts, presses buttons, answers message boxes, and saves a picture of
+// every window it meets. Usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE
 #include <windows.h>
 
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace {
 
 const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
 const char* const kSigningTitle = "Quorvane File Signer - Version 1.2";
-const int kMessageText = 65535;  // the text of a message box
+const int kMessageText = 65535;   // the text of a message box
 const WPARAM kAboutCommand = 16;  // the About item of the signing window's system menu
 
 FILE* g_result = nullptr;
@@ -43,14 +43,17 @@ bool check(bool ok, const std::string& what) {
 std::string shown(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c != '\r') out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
     }
     return out;
 }
 
 bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
-    return check(got == want, what + ": [" + shown(got) + "]" + (got == want ? "" : " wanted [" + shown(want) + "]"));
+    return check(got == want, what + ": [" + shown(got) + "]" +
+                                  (got == want ? "" : " wanted [" + shown(want) + "]"));
 }
 
 bool checkStarts(const std::string& got, const std::string& prefix, const std::string& what) {
@@ -58,7 +61,8 @@ bool checkStarts(const std::string& got, const std::string& prefix, const std::s
 }
 
 bool checkContains(const std::string& got, const std::string& part, const std::string& what) {
-    return check(got.find(part) != std::string::npos, what + ": [" + shown(got.substr(0, 200)) + "]");
+    return check(got.find(part) != std::string::npos,
+                 what + ": [" + shown(got.substr(0, 200)) + "]");
 }
 
 HWND findDialog(const std::string& title) {
@@ -134,7 +138,8 @@ void screenshot(HWND w, const std::string& name) {
 }
 
 // Waits for a message box, checks its text, saves its picture and presses a button.
-void answerBox(const std::string& title, const std::string& text, int button, const std::string& shot) {
+void answerBox(const std::string& title, const std::string& text, int button,
+               const std::string& shot) {
     HWND box = waitDialog(title);
     if (!box) return;
     checkEqual(itemText(box, kMessageText), text, "message \"" + title + "\"");
@@ -211,9 +216,12 @@ void firstStart(const std::string& exe) {
     check(folderExists(home.substr(0, 2) + "\\QVNtest"), "test folder");
     check(folderExists(user + "sig\\revoked"), "signature and revoked folders");
     checkEqual(itemText(steps, IDC_STEP3), "Create\n  ZIP\n Files", "Step 3 label");
-    check(!enabled(steps, IDC_SUBMIT) && !enabled(steps, IDC_ADDNOTARY), "Step 2 and notarization disabled");
-    check(enabled(steps, IDC_GENERATE) && isDefault(steps, IDC_GENERATE), "Generate is the default");
-    checkStarts(itemText(steps, IDC_INSTRUCTIONS), "Since you do not have a digital signature", "instructions");
+    check(!enabled(steps, IDC_SUBMIT) && !enabled(steps, IDC_ADDNOTARY),
+          "Step 2 and notarization disabled");
+    check(enabled(steps, IDC_GENERATE) && isDefault(steps, IDC_GENERATE),
+          "Generate is the default");
+    checkStarts(itemText(steps, IDC_INSTRUCTIONS), "Since you do not have a digital signature",
+                "instructions");
     screenshot(steps, "steps-no-signature");
 
     press(steps, IDC_ABOUT);
@@ -229,8 +237,8 @@ void firstStart(const std::string& exe) {
         screenshot(folder, "signature-folder");
         setItemText(folder, IDC_FOLDER_EDIT, "sig");
         press(folder, IDOK);
-        answerBox("Error in Signature Folder Specification", "Full path is required for signature folder!",
-                  IDOK, "folder-error");
+        answerBox("Error in Signature Folder Specification",
+                  "Full path is required for signature folder!", IDOK, "folder-error");
         press(folder, IDC_FOLDER_BROWSE);
         if (HWND picker = waitDialog("Selete Signature Folder")) {
             checkEqual(itemText(picker, 1090), "Files in the Folder:", "picker label");
@@ -245,12 +253,14 @@ void firstStart(const std::string& exe) {
 
     press(steps, IDC_STEP3);
     if (HWND signing = waitDialog(kSigningTitle)) {
-        checkStarts(itemText(signing, IDC_SIGNATURE_TEXT), "ERROR! - Cannot open signature file:\n" + user + "sig\\.key",
+        checkStarts(itemText(signing, IDC_SIGNATURE_TEXT),
+                    "ERROR! - Cannot open signature file:\n" + user + "sig\\.key",
                     "signature text without key");
         check(!enabled(signing, IDC_SIGNED_ZIP) && !enabled(signing, IDC_SIGN_OTHER) &&
                   !enabled(signing, IDC_VIEW_CERTS) && !enabled(signing, IDC_UNNOTARIZED),
               "signing controls disabled");
-        check(enabled(signing, IDC_ORDINARY_ZIP) && isDefault(signing, IDC_ORDINARY_ZIP), "ordinary ZIP is the default");
+        check(enabled(signing, IDC_ORDINARY_ZIP) && isDefault(signing, IDC_ORDINARY_ZIP),
+              "ordinary ZIP is the default");
         checkEqual(itemText(signing, IDC_SERIAL_TEXT), "1", "serial number");
         screenshot(signing, "signing-no-key");
         press(signing, IDC_SIGNING_EXIT);
@@ -262,17 +272,21 @@ void firstStart(const std::string& exe) {
     if (!waitProgramEnd()) return;
 
     static const char* const kValues[] = {
-        "UserProfDir", "TestDir", "SigFolder", "DefSZIPDir", "DefZIPDir", "DefSignDir", "DefSignOutDir",
-        "DefAddNotaryDir", "UnnotaName", "UnnotaXinfo", "DefZIPKeyFile", "SerialNumber", "RecurseSubdir",
-        "DefZIPCurDir", "TextModeExts", "DefCemail", "DefYourname", "DefEmail", "DefAddress", "DefFax",
-        "DefPhone", "DefUrllist", "DefWebpage", "DefCaddress", "DefCfax", "DefCname", "DefCphone"};
+        "UserProfDir",   "TestDir",       "SigFolder",       "DefSZIPDir",   "DefZIPDir",
+        "DefSignDir",    "DefSignOutDir", "DefAddNotaryDir", "UnnotaName",   "UnnotaXinfo",
+        "DefZIPKeyFile", "SerialNumber",  "RecurseSubdir",   "DefZIPCurDir", "TextModeExts",
+        "DefCemail",     "DefYourname",   "DefEmail",        "DefAddress",   "DefFax",
+        "DefPhone",      "DefUrllist",    "DefWebpage",      "DefCaddress",  "DefCfax",
+        "DefCname",      "DefCphone"};
     platform::SettingsKey key = settingsKey();
     int present = 0;
     for (const char* name : kValues) {
         std::string text;
         int32_t number = 0;
-        if (key.readText(name, text) || key.readNumber(name, number)) ++present;
-        else check(false, std::string("registry value ") + name);
+        if (key.readText(name, text) || key.readNumber(name, number))
+            ++present;
+        else
+            check(false, std::string("registry value ") + name);
     }
     check(present == 27, "all 27 values written: " + std::to_string(present));
     checkEqual(setting("UserProfDir"), user, "UserProfDir");
@@ -290,7 +304,9 @@ std::string certificates(uint32_t seed, int count, bool breakSecond) {
         testcerts::CertificateRequest r;
         r.issuedBy = "Brantoval Test Notary";
         r.issuedTo = "Ann Example";
-        r.statement = "This certifies the signature of Ann Example.\r\nCertificate <SERIALNUM> issued <ISSUEDATE>.";
+        r.statement =
+            "This certifies the signature of Ann Example.\r\nCertificate <SERIALNUM> issued "
+            "<ISSUEDATE>.";
         std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
         r.subjectValidFrom = r.certValidFrom = subject.validFrom;
         r.subjectValidTo = r.certValidTo = subject.validTo;
@@ -309,7 +325,8 @@ void selectEntry(HWND select, const std::string& id) {
                                               reinterpret_cast<LPARAM>(id.c_str())));
     check(index >= 0, "entry listed: " + id);
     SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    PostMessageA(select, WM_COMMAND, MAKEWPARAM(IDC_SELECT_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    PostMessageA(select, WM_COMMAND, MAKEWPARAM(IDC_SELECT_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
     pause(300);
 }
 
@@ -319,7 +336,8 @@ std::string useSignature(HWND signing, const std::string& id, const std::string&
     HWND select = waitDialog("Select Digital Signature");
     if (!select) return {};
     selectEntry(select, id);
-    checkStarts(itemText(select, IDC_SELECT_TEXT), "ID = " + id + "\nValid From: ", "selection text");
+    checkStarts(itemText(select, IDC_SELECT_TEXT),
+                "ID = " + id + "\nValid From: ", "selection text");
     if (!shot.empty()) screenshot(select, shot);
     press(select, IDOK);
     waitGone(select);
@@ -334,25 +352,32 @@ void viewerChecks(HWND signing, const std::string& id, int count) {
     std::string n = std::to_string(count);
     checkEqual(itemText(viewer, IDC_CERT_HEADING), "Notary Certificate #1", "viewer heading");
     check(!enabled(viewer, IDC_CERT_PREVIOUS), "Previous disabled at #1");
-    check(enabled(viewer, IDC_CERT_NEXT) == (count > 1), "Next enabled only with more certificates");
+    check(enabled(viewer, IDC_CERT_NEXT) == (count > 1),
+          "Next enabled only with more certificates");
     int focusId = count > 1 ? IDC_CERT_NEXT : IDC_CERT_EXIT;
-    check(focusOf(viewer) == GetDlgItem(viewer, focusId), "focus on " + std::string(count > 1 ? "Next" : "Exit"));
+    check(focusOf(viewer) == GetDlgItem(viewer, focusId),
+          "focus on " + std::string(count > 1 ? "Next" : "Exit"));
     checkEqual(itemText(viewer, IDC_CERT_ISSUER), "Brantoval Test Notary", "issued by");
     checkEqual(itemText(viewer, IDC_CERT_SERIAL), "700", "serial");
     checkEqual(itemText(viewer, IDC_CERT_DATE), "Sep 09, 2001 01:46:40 GMT", "date");
-    checkEqual(itemText(viewer, IDC_CERT_VALIDITY), "Jan 01, 2000 00:00:00 -- Jan 01, 2030 00:00:00 GMT", "validity");
-    checkContains(itemText(viewer, IDC_CERT_STATEMENT), "Certificate 700 issued Sep 09, 2001 01:46:40 GMT.", "statement tags expanded");
+    checkEqual(itemText(viewer, IDC_CERT_VALIDITY),
+               "Jan 01, 2000 00:00:00 -- Jan 01, 2030 00:00:00 GMT", "validity");
+    checkContains(itemText(viewer, IDC_CERT_STATEMENT),
+                  "Certificate 700 issued Sep 09, 2001 01:46:40 GMT.", "statement tags expanded");
     screenshot(viewer, "viewer-1-of-" + n);
     if (count == 3) {
         press(viewer, IDC_CERT_NEXT);
         press(viewer, IDC_CERT_NEXT);
-        checkEqual(windowText(viewer), "Notary Certificate #3 for Signature: ID = " + id, "viewer title at #3");
-        check(!enabled(viewer, IDC_CERT_NEXT) && enabled(viewer, IDC_CERT_PREVIOUS), "paging buttons at #3");
+        checkEqual(windowText(viewer), "Notary Certificate #3 for Signature: ID = " + id,
+                   "viewer title at #3");
+        check(!enabled(viewer, IDC_CERT_NEXT) && enabled(viewer, IDC_CERT_PREVIOUS),
+              "paging buttons at #3");
         check(focusOf(viewer) == GetDlgItem(viewer, IDC_CERT_EXIT), "focus on Exit at #3");
         checkEqual(itemText(viewer, IDC_CERT_SERIAL), "702", "serial at #3");
         screenshot(viewer, "viewer-3-of-3");
         press(viewer, IDC_CERT_PREVIOUS);
-        checkEqual(itemText(viewer, IDC_CERT_HEADING), "Notary Certificate #2", "Previous returns to #2");
+        checkEqual(itemText(viewer, IDC_CERT_HEADING), "Notary Certificate #2",
+                   "Previous returns to #2");
     }
     press(viewer, IDC_CERT_EXIT);
     waitGone(viewer);
@@ -388,20 +413,26 @@ void signatures(const std::string& exe) {
     HWND steps = waitDialog(kStepsTitle);
     if (!steps) return;
     checkEqual(itemText(steps, IDC_STEP3), "Create\nSigned\n Files", "Step 3 label");
-    check(enabled(steps, IDC_SUBMIT) && enabled(steps, IDC_ADDNOTARY), "Step 2 and notarization enabled");
+    check(enabled(steps, IDC_SUBMIT) && enabled(steps, IDC_ADDNOTARY),
+          "Step 2 and notarization enabled");
     check(isDefault(steps, IDC_STEP3), "Step 3 is the default");
-    checkStarts(itemText(steps, IDC_INSTRUCTIONS), "Now you have a digital signature", "instructions");
+    checkStarts(itemText(steps, IDC_INSTRUCTIONS), "Now you have a digital signature",
+                "instructions");
     screenshot(steps, "steps-with-signature");
 
     press(steps, IDC_STEP3);
     HWND signing = waitDialog(kSigningTitle);
     if (!signing) return;
     std::string text = itemText(signing, IDC_SIGNATURE_TEXT);
-    checkEqual(text, "ID = " + three + "\nValid: Jan 01, 2000 00:00:00 - Jan 01, 2030 00:00:00 GMT\n" +
-                         "The signature is notarized by 3 digital certificates.\nClick \"View Notary Certificate\" button for details.",
+    checkEqual(text,
+               "ID = " + three + "\nValid: Jan 01, 2000 00:00:00 - Jan 01, 2030 00:00:00 GMT\n" +
+                   "The signature is notarized by 3 digital certificates.\nClick \"View Notary "
+                   "Certificate\" button for details.",
                "notarized signature text");
-    check(enabled(signing, IDC_VIEW_CERTS) && !enabled(signing, IDC_UNNOTARIZED), "viewer enabled, unnotarized disabled");
-    check(enabled(signing, IDC_SIGNED_ZIP) && isDefault(signing, IDC_SIGNED_ZIP), "signed ZIP is the default");
+    check(enabled(signing, IDC_VIEW_CERTS) && !enabled(signing, IDC_UNNOTARIZED),
+          "viewer enabled, unnotarized disabled");
+    check(enabled(signing, IDC_SIGNED_ZIP) && isDefault(signing, IDC_SIGNED_ZIP),
+          "signed ZIP is the default");
     checkEqual(itemText(signing, IDC_SERIAL_TEXT), "41", "serial number");
     screenshot(signing, "signing-notarized-3");
     viewerChecks(signing, three, 3);
@@ -415,21 +446,30 @@ void signatures(const std::string& exe) {
         int index = static_cast<int>(SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                   reinterpret_cast<LPARAM>("DAMAGED")));
         SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        PostMessageA(select, WM_COMMAND, MAKEWPARAM(IDC_SELECT_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        answerBox("Signature Data Corrupted", "Data is corrupted for signature:\nDAMAGED\nDo you want to remove this signature?",
-                  IDNO, "signature-corrupted");
-        checkEqual(itemText(select, IDC_SELECT_TEXT), "DAMAGED\nThe signature file is corrupted.\nDo not use this signature.\n",
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(IDC_SELECT_LIST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        answerBox(
+            "Signature Data Corrupted",
+            "Data is corrupted for signature:\nDAMAGED\nDo you want to remove this signature?",
+            IDNO, "signature-corrupted");
+        checkEqual(itemText(select, IDC_SELECT_TEXT),
+                   "DAMAGED\nThe signature file is corrupted.\nDo not use this signature.\n",
                    "damaged entry text");
         press(select, IDOK);  // keeps the last valid choice
         waitGone(select);
     }
-    checkStarts(itemText(signing, IDC_SIGNATURE_TEXT), "ID = " + three, "OK after a damaged entry keeps the signature");
-    check(GetFileAttributesA((sig + "DAMAGED.key").c_str()) != INVALID_FILE_ATTRIBUTES, "nothing removed without Yes");
+    checkStarts(itemText(signing, IDC_SIGNATURE_TEXT), "ID = " + three,
+                "OK after a damaged entry keeps the signature");
+    check(GetFileAttributesA((sig + "DAMAGED.key").c_str()) != INVALID_FILE_ATTRIBUTES,
+          "nothing removed without Yes");
 
     text = useSignature(signing, broken);
-    checkContains(text, "Error reading notary certificate. The signature can only be used as \"Not Notarized\".\n",
-                  "second certificate does not verify");
-    check(!enabled(signing, IDC_VIEW_CERTS) && enabled(signing, IDC_UNNOTARIZED) && enabled(signing, IDC_SIGNED_ZIP),
+    checkContains(
+        text,
+        "Error reading notary certificate. The signature can only be used as \"Not Notarized\".\n",
+        "second certificate does not verify");
+    check(!enabled(signing, IDC_VIEW_CERTS) && enabled(signing, IDC_UNNOTARIZED) &&
+              enabled(signing, IDC_SIGNED_ZIP),
           "broken list: usable, not notarized");
     screenshot(signing, "signing-broken-list");
 
@@ -438,14 +478,18 @@ void signatures(const std::string& exe) {
     viewerChecks(signing, one, 1);
 
     text = useSignature(signing, plain, "select-plain");
-    checkContains(text, "Signature is NOT notarized. You may click \"Unnotarized Information\" button", "unnotarized text");
-    check(!enabled(signing, IDC_VIEW_CERTS) && enabled(signing, IDC_UNNOTARIZED), "unnotarized controls");
+    checkContains(text,
+                  "Signature is NOT notarized. You may click \"Unnotarized Information\" button",
+                  "unnotarized text");
+    check(!enabled(signing, IDC_VIEW_CERTS) && enabled(signing, IDC_UNNOTARIZED),
+          "unnotarized controls");
     screenshot(signing, "signing-unnotarized");
 
     press(signing, IDC_UNNOTARIZED);
     if (HWND info = waitDialog("Information to be attached to your signature.")) {
         checkEqual(itemText(info, IDC_UNNOTA_NAME), "Ann Example", "unnotarized name");
-        checkEqual(itemText(info, IDC_UNNOTA_INFO), "Phone: 555 0100  Fax: 555 0101\r\n", "unnotarized information");
+        checkEqual(itemText(info, IDC_UNNOTA_INFO), "Phone: 555 0100  Fax: 555 0101\r\n",
+                   "unnotarized information");
         screenshot(info, "unnotarized-information");
         press(info, IDOK);
         waitGone(info);
@@ -457,10 +501,12 @@ void signatures(const std::string& exe) {
         screenshot(serial, "serial-number");
         setItemText(serial, IDC_SERIAL_EDIT, "0");
         press(serial, IDOK);
-        answerBox("vanemark", "Please enter an integer between 1 and 2147483647.", IDOK, "serial-out-of-range");
+        answerBox("vanemark", "Please enter an integer between 1 and 2147483647.", IDOK,
+                  "serial-out-of-range");
         setItemText(serial, IDC_SERIAL_EDIT, "2147483648");
         press(serial, IDOK);
-        answerBox("vanemark", "Please enter an integer between 1 and 2147483647.", IDOK, "serial-too-large");
+        answerBox("vanemark", "Please enter an integer between 1 and 2147483647.", IDOK,
+                  "serial-too-large");
         setItemText(serial, IDC_SERIAL_EDIT, "");
         press(serial, IDOK);
         answerBox("vanemark", "Please enter an integer.", IDOK, "serial-blank");
@@ -484,7 +530,8 @@ void signatures(const std::string& exe) {
         check(waitGone(picker), "picker closes with OK");
     }
     std::string picked = itemText(signing, IDC_FOLDER_TEXT);
-    check(_stricmp(picked.c_str(), "C:\\QVNtest\\") == 0, "picked default folder: [" + picked + "]");
+    check(_stricmp(picked.c_str(), "C:\\QVNtest\\") == 0,
+          "picked default folder: [" + picked + "]");
     checkEqual(itemText(signing, IDC_FILES), "", "files box emptied by Change");
 
     PostMessageA(signing, WM_SYSCOMMAND, kAboutCommand, 0);
@@ -503,7 +550,8 @@ void signatures(const std::string& exe) {
     int32_t serial = 0;
     settingsKey().readNumber("SerialNumber", serial);
     check(serial == 2147483647, "serial number saved");
-    checkEqual(setting("UnnotaXinfo"), "Phone: 555 0100  Fax: 555 0101\r\n", "signer information saved");
+    checkEqual(setting("UnnotaXinfo"), "Phone: 555 0100  Fax: 555 0101\r\n",
+               "signer information saved");
 }
 
 // ------------------------------------------------------------------ fallbacks
@@ -520,12 +568,18 @@ void fallbacks(const std::string& exe) {
         key.writeText("SigFolder", "Q:\\sig\\");
     }
     if (!startProgram(exe)) return;
-    std::string question = "Error creating or accessing the signature folder:\nQ:\\sig\\\nDo you want to change to a different folder?\n\n"
-                           "Note: If your signature folder is on a floppy disk or other removable medium, please make sure it is "
-                           "inserted into the correct drive and then click the \"No\" button to retry. If you want to change to "
-                           "another signature folder, click the \"Yes\" button. You may click the \"Cancel\" button to abort.";
+    std::string question =
+        "Error creating or accessing the signature folder:\nQ:\\sig\\\nDo you want to change to a "
+        "different folder?\n\n"
+        "Note: If your signature folder is on a floppy disk or other removable medium, please make "
+        "sure it is "
+        "inserted into the correct drive and then click the \"No\" button to retry. If you want to "
+        "change to "
+        "another signature folder, click the \"Yes\" button. You may click the \"Cancel\" button "
+        "to abort.";
     answerBox("Cannot Find or Create Signature Folder", question, IDNO, "signature-folder-missing");
-    answerBox("Cannot Find or Create Signature Folder", question, IDCANCEL, "signature-folder-missing-again");
+    answerBox("Cannot Find or Create Signature Folder", question, IDCANCEL,
+              "signature-folder-missing-again");
     if (!waitProgramEnd()) return;
     checkEqual(setting("UserProfDir"), home, "user folder falls back to the home folder");
     char temp[MAX_PATH];
@@ -534,14 +588,16 @@ void fallbacks(const std::string& exe) {
     if (tempFolder.back() != '\\') tempFolder += '\\';
     checkEqual(setting("TestDir"), tempFolder, "test folder falls back to the temporary folder");
     checkEqual(setting("SigFolder"), "Q:\\sig\\", "signature folder kept");
-    check(GetFileAttributesA((home + "CustFltr.fil").c_str()) != INVALID_FILE_ATTRIBUTES, "filter file in the home folder");
+    check(GetFileAttributesA((home + "CustFltr.fil").c_str()) != INVALID_FILE_ATTRIBUTES,
+          "filter file in the home folder");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE\n");
+        std::fprintf(stderr,
+                     "usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE\n");
         return 2;
     }
     std::string scenario = argv[1];
@@ -549,10 +605,14 @@ int main(int argc, char** argv) {
     g_result = std::fopen(argv[4], "w");
     if (!g_result) return 2;
     CreateDirectoryA(g_shots.c_str(), nullptr);
-    if (scenario == "first-start") firstStart(argv[2]);
-    else if (scenario == "signatures") signatures(argv[2]);
-    else if (scenario == "fallbacks") fallbacks(argv[2]);
-    else check(false, "known scenario " + scenario);
+    if (scenario == "first-start")
+        firstStart(argv[2]);
+    else if (scenario == "signatures")
+        signatures(argv[2]);
+    else if (scenario == "fallbacks")
+        fallbacks(argv[2]);
+    else
+        check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(g_process.hProcess, 1);
     }

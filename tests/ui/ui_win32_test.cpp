@@ -52,7 +52,8 @@ void picture(HWND w, const std::string& name) {
 }
 
 void press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 TEST(Win32Texts, LineEndsForEditControls) {
@@ -62,7 +63,8 @@ TEST(Win32Texts, LineEndsForEditControls) {
     } cases[] = {{"", ""}, {"a\nb", "a\r\nb"}, {"a\r\nb\n", "a\r\nb\r\n"}, {"\n\n", "\r\n\r\n"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ui::win32::withCarriageReturns(c.plain), c.edit) << c.plain;
-        EXPECT_EQ(ui::win32::withoutCarriageReturns(c.edit), ui::win32::withoutCarriageReturns(c.plain));
+        EXPECT_EQ(ui::win32::withoutCarriageReturns(c.edit),
+                  ui::win32::withoutCarriageReturns(c.plain));
     }
     EXPECT_EQ(ui::win32::withoutCarriageReturns("a\r\nb\rc"), "a\nb\rc");
 }
@@ -75,7 +77,8 @@ TEST(Win32FileDialogs, MultipleSelectionBuffers) {
     EXPECT_EQ(ui::win32::splitMultipleSelection(several, sizeof several),
               (std::vector<std::string>{"C:\\dir\\a.txt", "C:\\dir\\b.txt"}));
     const char root[] = "C:\\\0a.txt\0\0";
-    EXPECT_EQ(ui::win32::splitMultipleSelection(root, sizeof root), std::vector<std::string>{"C:\\a.txt"});
+    EXPECT_EQ(ui::win32::splitMultipleSelection(root, sizeof root),
+              std::vector<std::string>{"C:\\a.txt"});
     // A buffer that was cut without its final zeros: nothing is read past its end.
     const char cut[] = {'C', ':', '\\', 'd', '\0', 'a', '.', 't', 'x'};
     EXPECT_EQ(ui::win32::splitMultipleSelection(cut, sizeof cut),
@@ -120,7 +123,8 @@ TEST(Win32Ui, PassPhraseDialogHandsBackTheTypedText) {
         GetGUIThreadInfo(mainThread, &info);
         focusOnBox = info.hwndFocus == GetDlgItem(d, IDC_PASS_EDIT);
         masked = (GetWindowLongA(GetDlgItem(d, IDC_PASS_EDIT), GWL_STYLE) & ES_PASSWORD) != 0;
-        SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("open sesame"));
+        SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>("open sesame"));
         picture(d, "pass-phrase");
         press(d, IDOK);
     });
@@ -205,7 +209,7 @@ TEST(Win32FileDialogs, OpenDialogWithACheckBoxPanel) {
 // A modeless dialog fed by a worker thread through posted messages, the way a long computation
 // reports its steps to its window.
 class ProgressDialog : public ui::win32::Dialog {
-public:
+  public:
     ProgressDialog() : Dialog(9000) {}
     static constexpr UINT kStep = ui::win32::kFirstProgramMessage;
     static constexpr UINT kDone = ui::win32::kFirstProgramMessage + 1;
@@ -213,9 +217,10 @@ public:
     bool done = false;
     bool cancelled = false;
 
-private:
+  private:
     bool onInit() override {
-        bar_ = std::make_unique<ui::win32::ProgressBar>(GetDlgItem(handle(), 9001), GetDlgItem(handle(), 9002));
+        bar_ = std::make_unique<ui::win32::ProgressBar>(GetDlgItem(handle(), 9001),
+                                                        GetDlgItem(handle(), 9002));
         bar_->setRange(0, 100);
         return true;
     }
@@ -246,7 +251,8 @@ TEST(Win32Dialogs, ModelessDialogFedFromAWorkerThread) {
     HWND window = dialog.handle();
     EXPECT_EQ(ui::win32::Dialog::modelessFront(), window);
     std::thread worker([window] {
-        for (int i = 1; i <= 50; ++i) ui::win32::postToWindow(window, ProgressDialog::kStep, static_cast<WPARAM>(2 * i));
+        for (int i = 1; i <= 50; ++i)
+            ui::win32::postToWindow(window, ProgressDialog::kStep, static_cast<WPARAM>(2 * i));
         ui::win32::postToWindow(window, ProgressDialog::kDone);
     });
     for (int i = 0; i < 500 && !dialog.done; ++i) {

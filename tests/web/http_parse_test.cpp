@@ -14,7 +14,8 @@ TEST(SplitUrl, Parts) {
         UrlParts parts;
     };
     const Case cases[] = {
-        {"http://ids.brantoval.example/cgi-bin/submitid.cgi", true,
+        {"http://ids.brantoval.example/cgi-bin/submitid.cgi",
+         true,
          {"http", "ids.brantoval.example", "/cgi-bin/submitid.cgi", ""}},
         {"HTTP://host:8080/a/b?x=1?y=2", true, {"HTTP", "host:8080", "/a/b", "x=1?y=2"}},
         {"http://host", true, {"http", "host", "", ""}},

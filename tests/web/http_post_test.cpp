@@ -40,7 +40,7 @@ std::string formBody(size_t size) {
 }
 
 class HttpPostTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server.connect()) << "no QVN_TEST_SERVER: run through with_script_server.sh";
         setHttpHostName("ids.brantoval.example");
@@ -125,9 +125,9 @@ TEST_F(HttpPostTest, ScriptedReplies) {
          script({send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"), pause(300),
                  send("world"), hold(kHoldMs)}),
          200, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhelloworld"},
-        {"declared length 0", script({send("HTTP/1.0 204 None\r\nContent-Length: 0\r\n\r\n"),
-                                      hold(kHoldMs)}),
-         204, "HTTP/1.0 204 None\r\nContent-Length: 0\r\n\r\n"},
+        {"declared length 0",
+         script({send("HTTP/1.0 204 None\r\nContent-Length: 0\r\n\r\n"), hold(kHoldMs)}), 204,
+         "HTTP/1.0 204 None\r\nContent-Length: 0\r\n\r\n"},
         {"header split inside the status line",
          script({send("HTTP/1.0 2"), pause(300), send("01 Made\r\nContent-Length: 3\r\n"),
                  pause(300), send("\r\nabc"), hold(kHoldMs)}),
@@ -157,8 +157,8 @@ TEST_F(HttpPostTest, ScriptedReplies) {
          script({send("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nhalf"), hold(kHoldMs)}),
          kHttpReceiveFailed, "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nhalf"},
         {"zero byte in the header's chunk hides the rest of the chunk",
-         script({send(std::string("HTTP/1.0 200 OK\r\n\0\r\n\r\nlost", 26))}),
-         kHttpNoCompleteReply, "HTTP/1.0 200 OK\r\n"},
+         script({send(std::string("HTTP/1.0 200 OK\r\n\0\r\n\r\nlost", 26))}), kHttpNoCompleteReply,
+         "HTTP/1.0 200 OK\r\n"},
         {"bytes after a zero byte in the body still count",
          script({send("HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\n"), pause(300),
                  send(std::string("ab\0cd", 5)), pause(300), send("ef"), hold(kHoldMs)}),

@@ -15,7 +15,7 @@ std::string hold(int milliseconds);
 std::string script(std::initializer_list<std::string> steps);
 
 class ScriptServer {
-public:
+  public:
     // False when the test run started no server.
     bool connect();
     uint16_t httpPort() const { return httpPort_; }
@@ -27,7 +27,7 @@ public:
     std::string lastRequest();
     int connectionCount();
 
-private:
+  private:
     std::string command(const std::string& line);
     uint16_t httpPort_ = 0;
     uint16_t controlPort_ = 0;

@@ -16,7 +16,7 @@ void clearWebValues() {
 }
 
 class WebSettingsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clearWebValues(); }
     void TearDown() override { clearWebValues(); }
 };
@@ -49,7 +49,7 @@ TEST_F(WebSettingsTest, UnusableValuesGiveDefaults) {
     platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
     ASSERT_TRUE(key.isOpen());
     ASSERT_TRUE(key.writeText(kIdServerHostValue, ""));
-    ASSERT_TRUE(key.writeNumber(kHttpHostHeaderValue, 7));     // wrong type
+    ASSERT_TRUE(key.writeNumber(kHttpHostHeaderValue, 7));      // wrong type
     ASSERT_TRUE(key.writeText(kHttpReceiveTimeoutValue, "9"));  // wrong type
     WebSettings s = loadWebSettings();
     EXPECT_EQ(s.idServerHost, "ids.brantoval.example");

@@ -108,14 +108,17 @@ UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
         auto* ofn = reinterpret_cast<OPENFILENAMEA*>(l);
         auto* data = reinterpret_cast<FileHookData*>(ofn->lCustData);
         SetWindowLongPtrA(child, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
-        CheckDlgButton(child, kCheckBoxId, data->request->checkBoxState ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(child, kCheckBoxId,
+                       data->request->checkBoxState ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
     }
     if (message == WM_NOTIFY) {
         auto* header = reinterpret_cast<OFNOTIFYA*>(l);
         if (header->hdr.code == CDN_FILEOK) {
             auto* data = reinterpret_cast<FileHookData*>(GetWindowLongPtrA(child, DWLP_USER));
-            if (data) data->request->checkBoxState = IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
+            if (data)
+                data->request->checkBoxState =
+                    IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
         }
     }
     return 0;
@@ -222,8 +225,8 @@ std::optional<std::string> pickFolderDialog(HWND owner, const std::string& title
     ofn.nMaxFile = sizeof name;
     ofn.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
     ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_NONETWORKBUTTON | OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_SHOWHELP |
-                OFN_NOVALIDATE;
+    ofn.Flags =
+        OFN_NONETWORKBUTTON | OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_NOVALIDATE;
     ofn.lpfnHook = pickerHook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&data);
     if (!GetOpenFileNameA(&ofn)) return std::nullopt;

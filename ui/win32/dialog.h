@@ -12,7 +12,7 @@
 namespace ui::win32 {
 
 class Dialog : public Window {
-public:
+  public:
     explicit Dialog(int templateId, HINSTANCE instance = nullptr);
     virtual ~Dialog();
     Dialog(const Dialog&) = delete;
@@ -31,7 +31,7 @@ public:
     // The open modeless dialog that IsDialogMessage must see, if any.
     static HWND modelessFront();
 
-protected:
+  protected:
     // WM_INITDIALOG. Return true to let the system put the focus on the first control.
     virtual bool onInit() { return true; }
     // WM_COMMAND. The default sends IDOK to onOk and IDCANCEL to onCancel.
@@ -55,7 +55,7 @@ protected:
     void setDefaultButton(int id);
     void setIcon(HICON icon) const;
 
-private:
+  private:
     static INT_PTR CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
 
     int templateId_;

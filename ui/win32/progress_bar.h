@@ -9,13 +9,13 @@
 namespace ui::win32 {
 
 class ProgressBar : public Progress {
-public:
+  public:
     ProgressBar(HWND bar, HWND text = nullptr) : bar_(bar), text_(text) {}
     void setRange(int low, int high) override;
     void setPosition(int position) override;
     void setText(const std::string& text) override;
 
-private:
+  private:
     Window bar_;
     Window text_;
 };

@@ -13,7 +13,7 @@
 namespace ui::win32 {
 
 class Win32Ui : public Ui {
-public:
+  public:
     // programName titles message boxes that have no title; helpFile is opened by showHelp.
     Win32Ui(std::string programName, std::string helpFile);
 
@@ -35,7 +35,7 @@ public:
 
     HWND owner() const;
 
-private:
+  private:
     std::string programName_;
     std::string helpFile_;
     std::map<std::string, View> views_;

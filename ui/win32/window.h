@@ -8,7 +8,7 @@
 namespace ui::win32 {
 
 class Window {
-public:
+  public:
     Window() = default;
     explicit Window(HWND handle) : handle_(handle) {}
 
@@ -29,7 +29,7 @@ public:
         return PostMessageA(handle_, message, w, l) != FALSE;
     }
 
-private:
+  private:
     HWND handle_ = nullptr;
 };
 

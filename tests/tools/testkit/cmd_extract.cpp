@@ -9,7 +9,7 @@
 namespace {
 
 class PrintingUi : public ui::Ui {
-public:
+  public:
     ui::Answer showMessage(const ui::Message& message) override {
         std::printf("message: [%s] %s\n", message.title.c_str(), message.text.c_str());
         return ui::Answer::Ok;

@@ -78,8 +78,9 @@ int genkey(const testkit::Args& args) {
 
 }  // namespace
 
-TESTKIT_COMMAND("genkey",
-                "genkey DIR --entropy HEX --from SECONDS --to SECONDS --pass TEXT [--time SECONDS]: "
-                "generates a key pair from 32 entropy words, writes <ID>.key and <ID>.txt into DIR "
-                "and prints the ID",
-                genkey);
+TESTKIT_COMMAND(
+    "genkey",
+    "genkey DIR --entropy HEX --from SECONDS --to SECONDS --pass TEXT [--time SECONDS]: "
+    "generates a key pair from 32 entropy words, writes <ID>.key and <ID>.txt into DIR "
+    "and prints the ID",
+    genkey);

@@ -1,5 +1,5 @@
-// testkit keyfile-write / keyfile-read: key files with made-up contents, for format checks that need
-// no real key pair (the record's fields are pseudo-random words from a seed).
+// testkit keyfile-write / keyfile-read: key files with made-up contents, for format checks that
+// need no real key pair (the record's fields are pseudo-random words from a seed).
 #include <cstdio>
 #include <cstring>
 

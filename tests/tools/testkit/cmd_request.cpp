@@ -105,10 +105,9 @@ int verify(const testkit::Args& args) {
                                  static_cast<int32_t>(keyWords[33])};
     const std::string signedText = text.substr(0, signedEnd);
     uint32_t a = 0, b = 0;
-    int rc = args.has("now")
-                 ? verifyText(modulus, validity, signature, signedText.c_str(), a, b,
-                              args.getNumber("now"))
-                 : verifyText(modulus, validity, signature, signedText.c_str(), a, b);
+    int rc = args.has("now") ? verifyText(modulus, validity, signature, signedText.c_str(), a, b,
+                                          args.getNumber("now"))
+                             : verifyText(modulus, validity, signature, signedText.c_str(), a, b);
     std::printf("result: %d\n", rc);
     if (rc >= 0) {
         std::printf("a: %08lX\nb: %08lX\n", static_cast<unsigned long>(a),

@@ -11,7 +11,7 @@ namespace testkit {
 
 // Command-line arguments: positional words and "--name value" options ("--flag" alone is "").
 class Args {
-public:
+  public:
     Args(int argc, char** argv, int first);
     const std::vector<std::string>& positional() const { return positional_; }
     bool has(const std::string& name) const { return options_.count(name) != 0; }
@@ -23,7 +23,7 @@ public:
     // The n-th positional argument; reports and exits with code 2 when it is missing.
     std::string at(size_t n, const char* what) const;
 
-private:
+  private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
 };
@@ -45,6 +45,6 @@ bool parseHex(const std::string& text, std::vector<uint8_t>& bytes);
 
 #define TESTKIT_CONCAT_INNER(a, b) a##b
 #define TESTKIT_CONCAT(a, b) TESTKIT_CONCAT_INNER(a, b)
-#define TESTKIT_COMMAND(name, usage, function)                            \
-    static const bool TESTKIT_CONCAT(testkitRegistered_, __LINE__) =      \
+#define TESTKIT_COMMAND(name, usage, function)                       \
+    static const bool TESTKIT_CONCAT(testkitRegistered_, __LINE__) = \
         ::testkit::registerCommand(::testkit::Command{name, usage, function})

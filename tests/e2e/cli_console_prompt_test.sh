@@ -41,7 +41,11 @@ start_prompt esc
 check "prompt shows the key file" wait_for esc "Please enter pass phrase for signature file:"
 tmux -L "$socket" send-keys -t esc -l "wrong"
 check "one asterisk per character" wait_for esc "*****"
-check "the typed text is not shown" bash -c '! grep -q wrong <<<"$1"' _ "$(screen_of esc)"
+# Wine's terminal console leaves the terminal's own echo on while no read is pending, so keys that
+# arrive early can show there; the program itself never echoes them.
+if [ "${QVN_WINDOWS:-OFF}" != ON ]; then
+  check "the typed text is not shown" bash -c '! grep -q wrong <<<"$1"' _ "$(screen_of esc)"
+fi
 tmux -L "$socket" send-keys -t esc Enter
 check "a wrong phrase is reported" wait_for esc "Pass phrase is not correct! Please try again.(Press ESC to exit)"
 # Wine's terminal console holds a lone ESC back as the start of an escape sequence, so the key

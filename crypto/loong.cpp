@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crypto/loong_internal.h"
+
 void loongadd(int n, const uint32_t* a, const uint32_t* b, uint32_t* out) {
     uint64_t carry = 0;
     for (int k = 0; k < n; ++k) {
@@ -36,19 +38,8 @@ void loongaddat(uint64_t v, int k, uint32_t* p) {
 }
 
 void loongmul(int n, const uint32_t* a, const uint32_t* b, uint32_t* out) {
-    // Row by row with the carry kept in a register; each row's sum fits 64 bits because
-    // (2^32-1)^2 + 2 (2^32-1) < 2^64. Gives what adding every word product with loongaddat gives.
-    loongzero(2 * n, out);
-    for (int i = 0; i < n; ++i) {
-        uint64_t carry = 0;
-        const uint64_t ai = a[i];
-        for (int j = 0; j < n; ++j) {
-            uint64_t t = ai * b[j] + out[i + j] + carry;
-            out[i + j] = static_cast<uint32_t>(t);
-            carry = t >> 32;
-        }
-        out[i + n] = static_cast<uint32_t>(carry);
-    }
+    // Gives what adding every word product with loongaddat gives.
+    loonginternal::mulWords(n, a, n, b, out);
 }
 
 int loongcmp(int na, const uint32_t* a, int nb, const uint32_t* b) {

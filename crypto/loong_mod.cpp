@@ -15,7 +15,8 @@ int topWord(int n, const uint32_t* p) {
 
 }  // namespace
 
-// out (na + nb words) = a * b for operands of different lengths.
+// out (na + nb words) = a * b. Row by row with the carry kept in a register; each row's sum fits
+// 64 bits because (2^32-1)^2 + 2 (2^32-1) < 2^64.
 void loonginternal::mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* out) {
     loongzero(na + nb, out);
     for (int i = 0; i < na; ++i) {

@@ -1,26 +1,8 @@
 #include "install/payload_file.h"
 
+#include "platform/files.h"
+
 namespace install {
-
-namespace {
-
-int seekTo(FILE* f, int64_t offset, int whence) {
-#ifdef _WIN32
-    return _fseeki64(f, offset, whence);
-#else
-    return fseeko(f, static_cast<off_t>(offset), whence);
-#endif
-}
-
-int64_t tell(FILE* f) {
-#ifdef _WIN32
-    return _ftelli64(f);
-#else
-    return static_cast<int64_t>(ftello(f));
-#endif
-}
-
-}  // namespace
 
 PayloadFile::~PayloadFile() { close(); }
 
@@ -31,8 +13,8 @@ bool PayloadFile::open(const std::string& path) {
 }
 
 bool PayloadFile::size(uint64_t& bytes) {
-    if (file_ == nullptr || seekTo(file_, 0, SEEK_END) != 0) return false;
-    int64_t end = tell(file_);
+    if (file_ == nullptr || !platform::seekStream(file_, 0, SEEK_END)) return false;
+    int64_t end = platform::tellStream(file_);
     if (end < 0) return false;
     bytes = static_cast<uint64_t>(end);
     return true;
@@ -40,7 +22,7 @@ bool PayloadFile::size(uint64_t& bytes) {
 
 bool PayloadFile::seek(uint64_t position) {
     return file_ != nullptr && position <= static_cast<uint64_t>(INT64_MAX) &&
-           seekTo(file_, static_cast<int64_t>(position), SEEK_SET) == 0;
+           platform::seekStream(file_, static_cast<int64_t>(position), SEEK_SET);
 }
 
 size_t PayloadFile::read(void* buffer, size_t n) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ bool removeFolder(const std::string& path);
 
 // Creates a new empty file named prefix + unique part in folder and returns its path, or "".
 std::string makeTempFile(const std::string& folder, const std::string& prefix);
+
+// 64-bit positions in an open stream, whatever the C library's long is.
+bool seekStream(FILE* file, int64_t offset, int whence);
+int64_t tellStream(FILE* file);  // -1 on failure
 
 std::string currentDirectory();  // ends with a separator
 bool setCurrentDirectory(const std::string& path);

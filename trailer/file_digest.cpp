@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
+
 std::atomic<int> signAbortRequested{0};
 
 namespace {
@@ -13,22 +15,6 @@ namespace {
 constexpr size_t kDigestPiece = sizeof(DigestPrefix::State::folded);
 // Larger than a piece so that a 1 GiB file costs few system calls.
 constexpr size_t kStreamBuffer = 1 << 16;
-
-bool seekTo(FILE* file, int64_t offset, int whence) {
-#ifdef _WIN32
-    return _fseeki64(file, offset, whence) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
-#endif
-}
-
-int64_t tellOf(FILE* file) {
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return static_cast<int64_t>(ftello(file));
-#endif
-}
 
 // Reports progress and tells whether the user asked to stop.
 bool reportAndCheckAbort(const DigestProgress& progress, int64_t done, int64_t total) {
@@ -153,13 +139,13 @@ int64_t fileDigest(const std::string& path, uint8_t digest16[16], bool textMode,
     const int64_t start = prefix != nullptr ? prefix->bytes() : 0;
     int64_t result = 0;
     int64_t size = 0;
-    if (!seekTo(file, 0, SEEK_END)) {
+    if (!platform::seekStream(file, 0, SEEK_END)) {
         result = kDigestSeekEndFailed;
-    } else if ((size = tellOf(file)) < start) {
+    } else if ((size = platform::tellStream(file)) < start) {
         result = kDigestTellFailed;
-    } else if (!seekTo(file, start, SEEK_SET)) {
+    } else if (!platform::seekStream(file, start, SEEK_SET)) {
         result = kDigestSeekBackFailed;
-    } else if (tellOf(file) != start) {
+    } else if (platform::tellStream(file) != start) {
         result = kDigestTellBackFailed;
     }
     if (result == 0) {

@@ -195,6 +195,12 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
     return std::string(buffer.data());
 }
 
+bool seekStream(FILE* file, int64_t offset, int whence) {
+    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
+}
+
+int64_t tellStream(FILE* file) { return static_cast<int64_t>(ftello(file)); }
+
 std::string currentDirectory() {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) == nullptr) return "";

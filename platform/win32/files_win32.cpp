@@ -121,6 +121,12 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
     return buffer;
 }
 
+bool seekStream(FILE* file, int64_t offset, int whence) {
+    return _fseeki64(file, offset, whence) == 0;
+}
+
+int64_t tellStream(FILE* file) { return _ftelli64(file); }
+
 std::string currentDirectory() {
     char buffer[MAX_PATH + 1];
     DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);

@@ -3,7 +3,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 flavour="${1:?native, win32 or bench}"
-jobs="$(nproc)"
+jobs="${QVN_JOBS:-$(nproc)}"
 case "$flavour" in
 native) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_SANITIZE=ON) ;;
 win32)  args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw32-toolchain.cmake") ;;

@@ -4,7 +4,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 bash scripts/install-deps.sh
-jobs="$(nproc)"
+jobs="${QVN_JOBS:-$(nproc)}"
 
 bash scripts/build.sh native
 (cd build/native && ctest --output-on-failure -j "$jobs" --timeout 600)

@@ -1,22 +1,14 @@
 #include "signer/viewers.h"
 
-#include <cctype>
-
 #include "keystore/time_text.h"
 #include "signer/help_topics.h"
+#include "signer/integer_entry.h"
 
 namespace {
 
 std::string utcText(int32_t seconds, const char* ending) {
     std::string text = formatUtcTime(seconds);
     return text.substr(0, text.size() - 4) + ending;  // without " GMT"
-}
-
-ui::Message warning(std::string text) {
-    ui::Message m;
-    m.text = std::move(text);
-    m.icon = ui::Icon::Warning;
-    return m;
 }
 
 }  // namespace
@@ -51,32 +43,8 @@ void CertificateViewer::previous() {
 void CertificateViewer::helpPressed() { ui_.showHelp(kHelpCertificateViewer); }
 
 bool SerialNumberDialog::accept() {
-    // Blanks around the number are allowed; anything else that is not a digit makes it no number.
-    size_t begin = text.find_first_not_of(" \t");
-    size_t end = text.find_last_not_of(" \t");
-    std::string t =
-        begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
-    size_t pos = 0;
-    bool negative = false;
-    if (pos < t.size() && (t[pos] == '+' || t[pos] == '-')) negative = t[pos++] == '-';
-    bool digits = pos < t.size();
     int64_t n = 0;
-    for (size_t k = pos; k < t.size(); ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(t[k])))
-            digits = false;
-        else if (n <= kHighest)
-            n = n * 10 + (t[k] - '0');  // saturates just above the range
-    }
-    if (!digits) {
-        ui_.showMessage(warning("Please enter an integer."));
-        return false;
-    }
-    if (negative) n = -n;
-    if (n < kLowest || n > kHighest) {
-        ui_.showMessage(warning("Please enter an integer between " + std::to_string(kLowest) +
-                                " and " + std::to_string(kHighest) + "."));
-        return false;
-    }
+    if (!readIntegerEntry(ui_, text, kLowest, kHighest, n)) return false;
     value = static_cast<int32_t>(n);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "keystore/signature_folder.h"
 #include "platform/files.h"
 #include "signer/help_topics.h"
+#include "signer/new_signature_files.h"
 #include "signer/signing_window.h"
 #include "signer/viewers.h"
 
@@ -51,9 +52,32 @@ void StepsWindow::updateStepTexts() {
         step3Label = "Create\nSigned\n Files";
         defaultControl = StepsControl::Step3;
     }
-    step3Enabled = true;
-    generateEnabled = true;
+    const bool busy = generating();
+    step3Enabled = !busy;
+    generateEnabled = !busy;
+    exitEnabled = !busy;
     if (changed) changed();
+}
+
+void StepsWindow::generatePressed() {
+    if (generating()) return;
+    generation_ = std::make_unique<SignatureGeneration>(ui_, generationSources);
+    generation_->postStoreNewSignature = [this] {
+        if (postStoreNewSignature) postStoreNewSignature();
+    };
+    generation_->abandoned = [this] { updateStepTexts(); };
+    if (generation_->start()) updateStepTexts();
+}
+
+void StepsWindow::storeNewSignature() {
+    if (!generation_ || generation_->phase() != SignatureGeneration::Phase::Storing) return;
+    generation_->joinWorker();
+    GenerationSummary summary;
+    bool stored = writeNewSignatureFiles(ui_, settings_, generation_->pendingKey,
+                                         generation_->cipherKey, summary);
+    generation_->finish();
+    if (stored && ui_.runDialog(summary) && startIdServerSubmission) startIdServerSubmission();
+    updateStepTexts();
 }
 
 void StepsWindow::signatureFolderPressed() {

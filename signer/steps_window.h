@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "signer/app_settings.h"
+#include "signer/generation.h"
 #include "ui/ui.h"
 
 enum class StepsResult { None, Exit, OpenSigningWindow };
@@ -33,8 +35,20 @@ class StepsWindow : public ui::DialogModel {
     void updateStepTexts();
 
     void signatureFolderPressed();  // may end the program (result Exit)
-    void step3Pressed() { result = StepsResult::OpenSigningWindow; }
-    void exitPressed() { result = StepsResult::Exit; }
+    // Step 3 and Exit would take the pending key away from a running worker: they wait until the
+    // generation has ended (their buttons are disabled meanwhile).
+    void step3Pressed() {
+        if (!generating()) result = StepsResult::OpenSigningWindow;
+    }
+    void exitPressed() {
+        if (!generating()) result = StepsResult::Exit;
+    }
+    // Step 1: one generation at a time.
+    void generatePressed();
+    // store-new-signature has arrived: the files, the summary, the step texts.
+    void storeNewSignature();
+    bool generating() const { return generation_ && generation_->inProgress(); }
+    SignatureGeneration* generation() { return generation_.get(); }
     void aboutPressed();
     void helpPressed();
 
@@ -44,13 +58,22 @@ class StepsWindow : public ui::DialogModel {
     bool addNotarizationEnabled = true;
     bool generateEnabled = true;
     bool step3Enabled = true;
+    bool exitEnabled = true;
     StepsControl defaultControl = StepsControl::Step3;  // also gets the focus
     StepsResult result = StepsResult::None;
 
     // Called after the texts changed so the view can show them.
     std::function<void()> changed;
+    // Set by the view: queues store-new-signature for this window (the status window posts it).
+    std::function<void()> postStoreNewSignature;
+    // The summary's Continue: the ID-server submission. Until it is set, Continue only closes
+    // the summary.
+    std::function<void()> startIdServerSubmission;
+    // Where generations take their randomness and clocks from.
+    GenerationSources generationSources = systemGenerationSources();
 
   private:
+    std::unique_ptr<SignatureGeneration> generation_;
     ui::Ui& ui_;
     AppSettings& settings_;
 };

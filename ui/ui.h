@@ -80,6 +80,12 @@ class Ui {
         (void)model;
         return false;
     }
+    // Shows the model's window without waiting for it (a modeless window over the dialog in
+    // front); the model closes it through its view. False when it cannot be shown.
+    virtual bool openWindow(DialogModel& model) {
+        (void)model;
+        return false;
+    }
     // The folder picker: a folder ending with a separator, or nothing on Cancel.
     virtual std::optional<std::string> pickFolder(const std::string& title,
                                                   const std::string& initialFolder) {

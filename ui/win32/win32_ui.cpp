@@ -23,6 +23,17 @@ bool Win32Ui::runDialog(DialogModel& model) {
     return it->second(model, *this, owner());
 }
 
+bool Win32Ui::openWindow(DialogModel& model) {
+    auto it = windowFactories_.find(model.dialogKind());
+    if (it == windowFactories_.end()) return false;
+    // Views of windows that have closed go now, never from inside their own messages.
+    std::erase_if(windows_, [](const std::unique_ptr<Dialog>& w) { return !w->valid(); });
+    std::unique_ptr<Dialog> view = it->second(model, *this);
+    if (!view || !view->createModeless(owner())) return false;
+    windows_.push_back(std::move(view));
+    return true;
+}
+
 std::optional<std::string> Win32Ui::pickFolder(const std::string& title,
                                                const std::string& initialFolder) {
     int topic = folderPickerHelpTopic;

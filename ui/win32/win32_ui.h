@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/ui.h"
+#include "ui/win32/dialog.h"
 
 namespace ui::win32 {
 
@@ -20,10 +23,17 @@ class Win32Ui : public Ui {
     // A view shows a model of one kind modally and returns true for OK.
     using View = std::function<bool(DialogModel& model, Win32Ui& ui, HWND owner)>;
     void registerView(const std::string& kind, View view) { views_[kind] = std::move(view); }
+    // A window of one kind shown without waiting: the factory makes its (modeless) view, which
+    // the Ui keeps until the window has gone.
+    using WindowFactory = std::function<std::unique_ptr<Dialog>(DialogModel& model, Win32Ui& ui)>;
+    void registerWindow(const std::string& kind, WindowFactory factory) {
+        windowFactories_[kind] = std::move(factory);
+    }
 
     Answer showMessage(const Message& message) override;
     void dispatchWaitingMessages() override;
     bool runDialog(DialogModel& model) override;
+    bool openWindow(DialogModel& model) override;
     std::optional<std::string> pickFolder(const std::string& title,
                                           const std::string& initialFolder) override;
     bool chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) override;
@@ -39,6 +49,8 @@ class Win32Ui : public Ui {
     std::string programName_;
     std::string helpFile_;
     std::map<std::string, View> views_;
+    std::map<std::string, WindowFactory> windowFactories_;
+    std::vector<std::unique_ptr<Dialog>> windows_;
 };
 
 }  // namespace ui::win32

@@ -20,6 +20,11 @@ GenerationSources systemGenerationSources() {
     return s;
 }
 
+GenerationSources& defaultGenerationSources() {
+    static GenerationSources sources = systemGenerationSources();
+    return sources;
+}
+
 SignatureGeneration::SignatureGeneration(ui::Ui& ui, GenerationSources sources)
     : status(ui, *this), ui_(ui), sources_(std::move(sources)) {}
 

@@ -29,6 +29,8 @@ struct GenerationSources {
 
 // The platform's random source and clocks.
 GenerationSources systemGenerationSources();
+// What new steps windows start from: the platform's, unless the program changed it at start-up.
+GenerationSources& defaultGenerationSources();
 
 class SignatureGeneration {
   public:

@@ -9,5 +9,9 @@ inline constexpr int kHelpSerialNumber = 4;
 inline constexpr int kHelpFolderPicker = 5;
 inline constexpr int kHelpSignatureFolder = 6;
 inline constexpr int kHelpSelectSignature = 7;
+inline constexpr int kHelpValidityPeriod = 8;
+inline constexpr int kHelpEntropy = 9;
+inline constexpr int kHelpGenerationStatus = 10;
+inline constexpr int kHelpGenerationSummary = 11;
 
 inline constexpr const char* kHelpFileName = "vanemark.hlp";

@@ -70,7 +70,7 @@ class StepsWindow : public ui::DialogModel {
     // the summary.
     std::function<void()> startIdServerSubmission;
     // Where generations take their randomness and clocks from.
-    GenerationSources generationSources = systemGenerationSources();
+    GenerationSources generationSources = defaultGenerationSources();
 
   private:
     std::unique_ptr<SignatureGeneration> generation_;

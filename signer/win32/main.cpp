@@ -2,8 +2,11 @@
 // every setting back when the steps window closes with Exit.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/socket.h"
 #include "signer/app_settings.h"
+#include "signer/generation.h"
 #include "signer/help_topics.h"
 #include "signer/steps_window.h"
 #include "signer/win32/views.h"
@@ -17,6 +20,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::startSockets();
     platform::setSocketWaitHook([] { ui::win32::dispatchWaitingMessages(); });
     applyWebSettings(loadWebSettings());
+
+    // GUI tests slow the key computation down to type the pass phrase while it still runs.
+    if (const char* pause = std::getenv("QVN_TEST_GENERATION_PAUSE_MS"))
+        defaultGenerationSources().stepPauseMilliseconds =
+            static_cast<unsigned>(std::strtoul(pause, nullptr, 10));
 
     AppSettings& settings = appSettings();
     loadSettings(settings, currentStartupFacts());

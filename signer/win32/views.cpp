@@ -10,7 +10,12 @@
 #include "signer/signing_window.h"
 #include "signer/steps_window.h"
 #include "signer/viewers.h"
+#include "signer/win32/entropy_view.h"
+#include "signer/win32/generation_messages.h"
+#include "signer/win32/generation_status_view.h"
+#include "signer/win32/generation_summary_view.h"
 #include "signer/win32/resource.h"
+#include "signer/win32/validity_view.h"
 #include "ui/win32/dialog.h"
 
 using ui::win32::Dialog;
@@ -66,6 +71,10 @@ class StepsView : public View<StepsWindow> {
         setText(StepsWindow::kTitle);
         setIcon(programIcon());
         model_.changed = [this] { render(); };
+        HWND self = handle();
+        model_.postStoreNewSignature = [self] {
+            PostMessageA(self, kStoreNewSignatureMessage, 0, 0);
+        };
         if (!model_.open()) {
             end(IDCANCEL);
             return false;
@@ -80,9 +89,19 @@ class StepsView : public View<StepsWindow> {
         enableItem(IDC_ADDNOTARY, model_.addNotarizationEnabled);
         enableItem(IDC_GENERATE, model_.generateEnabled);
         enableItem(IDC_STEP3, model_.step3Enabled);
+        enableItem(IDC_STEPS_EXIT, model_.exitEnabled);
+        if (model_.generating()) return;  // the focus stays in the status window
         int focus = model_.defaultControl == StepsControl::Generate ? IDC_GENERATE : IDC_STEP3;
         setDefaultButton(focus);
         focusItem(focus);
+    }
+    bool onViewMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
+        (void)w;
+        (void)l;
+        if (message != kStoreNewSignatureMessage) return false;
+        model_.storeNewSignature();
+        result = 0;
+        return true;
     }
     void closeIfDone() {
         if (model_.result != StepsResult::None) end(IDOK);
@@ -91,6 +110,7 @@ class StepsView : public View<StepsWindow> {
         (void)code;
         (void)control;
         switch (id) {
+            case IDC_GENERATE: model_.generatePressed(); break;
             case IDC_SIGFOLDER: model_.signatureFolderPressed(); break;
             case IDC_STEP3: model_.step3Pressed(); break;
             case IDC_ABOUT: model_.aboutPressed(); break;
@@ -98,7 +118,7 @@ class StepsView : public View<StepsWindow> {
             case IDC_STEPS_EXIT:
             case IDCANCEL: model_.exitPressed(); break;
             case IDOK: break;       // Enter presses the default button, which sends its own command
-            default: return false;  // Generate, Submit, Add Notarization come with their operations
+            default: return false;  // Submit, Add Notarization come with their operations
         }
         closeIfDone();
         return true;
@@ -480,4 +500,8 @@ void registerSignerViews(ui::win32::Win32Ui& ui) {
     add<UnnotarizedInformation, UnnotarizedView>(ui);
     add<SerialNumberDialog, SerialNumberView>(ui);
     add<AboutBox, AboutView>(ui);
+    registerValidityView(ui);
+    registerEntropyView(ui);
+    registerGenerationStatusView(ui);
+    registerGenerationSummaryView(ui);
 }

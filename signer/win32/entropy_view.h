@@ -1,0 +1,6 @@
+// The view of the entropy dialog.
+#pragma once
+
+#include "ui/win32/win32_ui.h"
+
+void registerEntropyView(ui::win32::Win32Ui& ui);

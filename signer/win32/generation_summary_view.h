@@ -1,0 +1,6 @@
+// The view of the summary dialog of signature generation.
+#pragma once
+
+#include "ui/win32/win32_ui.h"
+
+void registerGenerationSummaryView(ui::win32::Win32Ui& ui);

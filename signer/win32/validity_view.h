@@ -1,0 +1,6 @@
+// The view of the validity dialog.
+#pragma once
+
+#include "ui/win32/win32_ui.h"
+
+void registerValidityView(ui::win32::Win32Ui& ui);

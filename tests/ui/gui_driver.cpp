@@ -14,6 +14,7 @@
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
+#include "tests/ui/generation_scenario.h"
 #include "tests/ui/window_pictures.h"
 
 namespace {
@@ -611,6 +612,8 @@ int main(int argc, char** argv) {
         signatures(argv[2]);
     else if (scenario == "fallbacks")
         fallbacks(argv[2]);
+    else if (scenario == "generation")
+        generationScenario(argv[2], GuiReport{check, screenshot});
     else
         check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {

@@ -1,0 +1,435 @@
+// Signature generation in the real windows: the validity and entropy dialogs, the status window
+// with the pass phrase typed while the worker runs and after it finished, Retry and Cancel for a
+// signature folder that went away, an abort, the summary and the steps window's second appearance;
+// then vanecli signs a file with the new key.
+#include "tests/ui/generation_scenario.h"
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "keystore/settings_location.h"
+#include "platform/settings.h"
+#include "signer/win32/entropy_resource.h"
+#include "signer/win32/generation_status_resource.h"
+#include "signer/win32/generation_summary_resource.h"
+#include "signer/win32/resource.h"
+#include "signer/win32/validity_resource.h"
+#include "tests/signer/fixtures.h"
+
+namespace {
+
+const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
+const char* const kValidityTitle = "Please specify the validity period of your signature";
+const char* const kEntropyTitle = "Generating a Random Number for Digital Signature";
+const char* const kStatusTitle = "Generating Digital Signature......Please wait....";
+const char* const kFinishedTitle = "Signature Generation Finished. Please enter a pass phrase.";
+const char* const kSummaryTitle = "Digital Signature Generation Finished.";
+const int kMessageText = 65535;
+
+const GuiReport* g_report = nullptr;
+PROCESS_INFORMATION g_process{};
+
+bool check(bool ok, const std::string& what) { return g_report->check(ok, what); }
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
+    return check(got == want, what + ": [" + shown(got) + "]" +
+                                  (got == want ? "" : " wanted [" + shown(want) + "]"));
+}
+
+void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
+
+HWND findDialog(const std::string& title) {
+    HWND w = FindWindowA("#32770", title.c_str());
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+}
+
+HWND waitDialog(const std::string& title, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (HWND w = findDialog(title)) {
+            pause(300);
+            return w;
+        }
+        Sleep(50);
+    }
+    check(false, "window appears: " + title);
+    return nullptr;
+}
+
+bool waitGone(HWND w, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (!IsWindow(w) || !IsWindowVisible(w)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+std::string windowText(HWND w) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::vector<char> buffer(length + 2, '\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    return std::string(buffer.data());
+}
+
+std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
+
+void setItemText(HWND dialog, int id, const std::string& text) {
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+void press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    pause();
+}
+
+HWND focusOf(HWND dialog) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void answerBox(const std::string& title, const std::string& textStart, int button,
+               const std::string& shot, int waitMs = 20000) {
+    HWND box = waitDialog(title, waitMs);
+    if (!box) return;
+    std::string text = itemText(box, kMessageText);
+    check(text.rfind(textStart, 0) == 0, "message \"" + title + "\": [" + shown(text) + "]");
+    if (!shot.empty()) g_report->screenshot(box, shot);
+    press(box, button);
+    waitGone(box);
+}
+
+bool fileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int countFiles(const std::string& folder, const char* pattern) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + pattern).c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    return n;
+}
+
+platform::SettingsKey settingsKey() {
+    return platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
+}
+
+std::string setting(const char* name) {
+    std::string value;
+    settingsKey().readText(name, value);
+    return value;
+}
+
+// Ends a vanemark that a failed step left running.
+void stopProgram() {
+    if (g_process.hProcess == nullptr) return;
+    if (WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(g_process.hProcess, 1);
+    CloseHandle(g_process.hProcess);
+    CloseHandle(g_process.hThread);
+    g_process = {};
+}
+
+bool startProgram(const std::string& exe, const char* pauseMs) {
+    stopProgram();
+    SetEnvironmentVariableA("QVN_TEST_GENERATION_PAUSE_MS", pauseMs);
+    std::string folder = exe.substr(0, exe.rfind('\\') + 1);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::string command = "\"" + exe + "\"";
+    return check(CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                folder.c_str(), &si, &g_process) != FALSE,
+                 "vanemark starts");
+}
+
+bool exitProgram(HWND steps) {
+    press(steps, IDC_STEPS_EXIT);
+    bool ended = WaitForSingleObject(g_process.hProcess, 15000) == WAIT_OBJECT_0;
+    stopProgram();
+    return check(ended, "vanemark ends after Exit");
+}
+
+// Runs a program to its end; its exit code, or -1.
+int runProgram(const std::string& exe, const std::string& arguments) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string command = "\"" + exe + "\" " + arguments;
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &si, &pi))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+// The validity dialog: checks the defaults against the clock, tries a bad box, accepts.
+void validityDialog(bool detailed) {
+    HWND v = waitDialog(kValidityTitle);
+    if (!v) return;
+    if (detailed) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        std::string from[6], to[6];
+        for (int k = 0; k < 6; ++k) {
+            from[k] = itemText(v, IDC_VALIDITY_FIRST_BOX + k);
+            to[k] = itemText(v, IDC_VALIDITY_FIRST_BOX + 6 + k);
+        }
+        checkEqual(from[0] + "-" + from[1] + "-" + from[2],
+                   std::to_string(now.wYear) + "-" + std::to_string(now.wMonth) + "-" +
+                       std::to_string(now.wDay),
+                   "From date is today");
+        check(to[0] == std::to_string(std::stoi(from[0]) + 5) && to[1] == from[1] &&
+                  to[2] == from[2] && to[3] == from[3] && to[4] == from[4] && to[5] == from[5],
+              "To is From five years later");
+        check(focusOf(v) == GetDlgItem(v, IDOK), "focus on OK");
+        g_report->screenshot(v, "validity");
+        std::string day = from[2];
+        setItemText(v, IDC_VALIDITY_FIRST_BOX + 2, "12a");
+        setItemText(v, IDC_VALIDITY_FIRST_BOX + 6, "2037");
+        press(v, IDOK);
+        answerBox("vanemark", "Please enter an integer.", IDOK, "validity-not-a-number");
+        check(focusOf(v) == GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 2), "focus on From day");
+        setItemText(v, IDC_VALIDITY_FIRST_BOX + 2, day);
+        press(v, IDOK);
+        answerBox("vanemark", "Please enter an integer between 1970 and 2036.", IDOK, "");
+        check(focusOf(v) == GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 6), "focus on To year");
+        setItemText(v, IDC_VALIDITY_FIRST_BOX + 6, to[0]);
+    }
+    press(v, IDOK);
+    check(waitGone(v), "validity dialog closes with OK");
+}
+
+void moveMouse(HWND dialog, int count) {
+    for (int k = 0; k < count; ++k) {
+        int x = (k * 37) % 300, y = (k * 53) % 200;
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    }
+}
+
+// The entropy dialog closes exactly with the 383rd mouse move.
+void entropyDialog(bool detailed) {
+    HWND e = waitDialog(kEntropyTitle);
+    if (!e) return;
+    HWND bar = GetDlgItem(e, IDC_ENTROPY_PROGRESS);
+    moveMouse(e, 192);
+    if (detailed) {
+        check(SendMessageA(bar, PBM_GETPOS, 0, 0) == 64, "64 samples after 192 moves");
+        g_report->screenshot(e, "entropy-half-way");
+    }
+    moveMouse(e, 190);
+    pause(300);
+    check(IsWindow(e) && IsWindowVisible(e), "still open after 382 moves");
+    if (detailed) check(SendMessageA(bar, PBM_GETPOS, 0, 0) == 127, "127 samples after 382 moves");
+    moveMouse(e, 1);
+    check(waitGone(e), "entropy dialog closes with the 383rd move");
+}
+
+// Generate, the validity dialog and the entropy dialog; the status window while it still works.
+HWND startGeneration(HWND steps, bool detailed, bool waitStatus = true) {
+    check(enabled(steps, IDC_GENERATE), "Generate enabled");
+    press(steps, IDC_GENERATE);
+    validityDialog(detailed);
+    entropyDialog(detailed);
+    return waitStatus ? waitDialog(kStatusTitle, 10000) : nullptr;
+}
+
+void enterPassPhrase(HWND status, const std::string& text) {
+    setItemText(status, IDC_GEN_PASSPHRASE, text);
+    press(status, IDOK);
+}
+
+// The summary: its texts, then Exit or Continue. Returns the new signature's ID.
+std::string summary(const std::string& sig, bool continueButton, bool picture) {
+    HWND s = waitDialog(kSummaryTitle, 180000);
+    if (!s) return {};
+    std::string text = itemText(s, IDC_SUMMARY_TEXT);
+    const std::string head = " A new digital signature is generated:\n ID = ";
+    check(text.rfind(head, 0) == 0, "summary text: [" + shown(text) + "]");
+    std::string id = text.substr(head.size(), 32);
+    check(text.find("GMT\n (Local: ") != std::string::npos &&
+              text.find("\nThe signature is stored in folder:\n" + sig) != std::string::npos,
+          "summary validity and folder");
+    checkEqual(itemText(s, IDC_SUMMARY_PRIVATE), id + ".key", "private file name");
+    checkEqual(itemText(s, IDC_SUMMARY_PUBLIC), id + ".txt", "public file name");
+    if (picture) g_report->screenshot(s, "summary");
+    press(s, continueButton ? IDC_SUMMARY_CONTINUE : IDC_SUMMARY_EXIT);
+    check(waitGone(s),
+          std::string("summary closes with ") + (continueButton ? "Continue" : "Exit"));
+    return id;
+}
+
+// Pass phrase typed while the worker still runs (the program slows the worker down).
+std::string whileComputing(const std::string& exe, const std::string& sig) {
+    if (!startProgram(exe, "400")) return {};
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return {};
+    HWND status = startGeneration(steps, true);
+    if (!status) return {};
+    check(!enabled(steps, IDC_GENERATE) && !enabled(steps, IDC_STEP3) &&
+              !enabled(steps, IDC_STEPS_EXIT),
+          "Generate, Step 3 and Exit disabled while generating");
+    checkEqual(itemText(status, IDC_GEN_STATUS),
+               "Signature Generation Status: Working.... Please wait...", "status line");
+    checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter a pass phrase:", "prompt");
+    check(focusOf(status) == GetDlgItem(status, IDC_GEN_PASSPHRASE), "focus on the pass phrase");
+    g_report->screenshot(status, "status-working");
+    enterPassPhrase(status, "gui pass phrase");
+    checkEqual(itemText(status, IDC_GEN_PROMPT),
+               "Please enter your pass phrase again for verification:", "verification prompt");
+    g_report->screenshot(status, "status-verifying");
+    enterPassPhrase(status, "gui pass phrase");
+    checkEqual(itemText(status, IDC_GEN_INSTRUCTION),
+               "Pass phrase OK. Please wait for signature generation to complete.",
+               "accepted while computing");
+    check(!enabled(status, IDC_GEN_PASSPHRASE), "pass-phrase box disabled");
+    check(findDialog(kStatusTitle) == status, "the worker still runs");
+    g_report->screenshot(status, "status-pass-phrase-ok");
+    std::string id = summary(sig, false, true);
+    check(fileExists(sig + id + ".key") && fileExists(sig + id + ".txt"), "both files written");
+    check(countFiles(sig, "*.new") == 0, "nothing half-written left");
+    checkEqual(itemText(steps, IDC_STEP3), "Create\nSigned\n Files", "second appearance");
+    check(enabled(steps, IDC_GENERATE) && enabled(steps, IDC_STEPS_EXIT), "Generate and Exit back");
+    g_report->screenshot(steps, "steps-after-generation");
+    if (!exitProgram(steps)) return id;
+    checkEqual(setting("DefZIPKeyFile"), sig + id + ".key", "the new signature is current");
+    return id;
+}
+
+// Pass phrase typed after the worker finished, with a wrong verification first; Continue.
+std::string afterFinishing(const std::string& exe, const std::string& sig) {
+    if (!startProgram(exe, "0")) return {};
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return {};
+    startGeneration(steps, false, false);
+    HWND status = waitDialog(kFinishedTitle, 180000);
+    if (!status) return {};
+    checkEqual(itemText(status, IDC_GEN_STATUS), "Signature Generation Status: Finished.",
+               "finished status line");
+    checkEqual(itemText(status, IDC_GEN_EXPLANATION), "", "explanation emptied");
+    check(SendMessageA(GetDlgItem(status, IDC_GEN_PROGRESS), PBM_GETPOS, 0, 0) == 99,
+          "progress at 99");
+    g_report->screenshot(status, "status-finished");
+    enterPassPhrase(status, "one");
+    enterPassPhrase(status, "two");
+    answerBox("vanemark", "Pass phrase verification error! Please try again.", IDOK,
+              "pass-phrase-mismatch");
+    checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter your pass phrase:", "prompt again");
+    enterPassPhrase(status, "second pass");
+    enterPassPhrase(status, "second pass");
+    std::string id = summary(sig, true, false);
+    check(fileExists(sig + id + ".key"), "second key written");
+    exitProgram(steps);
+    checkEqual(setting("DefZIPKeyFile"), sig + id + ".key", "the second signature is current");
+    return id;
+}
+
+// The signature folder goes away while the worker runs: Retry, then Cancel; then an abort.
+void failures(const std::string& exe, const std::string& sig, const std::string& current) {
+    settingsKey().writeText("SigFolder", sig);
+    if (!startProgram(exe, "200")) return;
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    HWND status = startGeneration(steps, false);
+    if (!status) return;
+    RemoveDirectoryA((sig + "revoked").c_str());
+    check(RemoveDirectoryA(sig.substr(0, sig.size() - 1).c_str()) != FALSE,
+          "signature folder removed while the worker runs");
+    enterPassPhrase(status, "x");
+    enterPassPhrase(status, "x");
+    answerBox("Error Opening Signature File",
+              "ERROR - Cannot open private signature file for output!\n" + sig, IDRETRY,
+              "private-file-retry-cancel", 180000);
+    answerBox("Error Opening Signature File",
+              "ERROR - Cannot open private signature file for output!\n" + sig, IDCANCEL, "");
+    check(findDialog(kSummaryTitle) == nullptr, "no summary after Cancel");
+    check(enabled(steps, IDC_GENERATE), "Generate back after Cancel");
+
+    // Abort while the worker searches.
+    CreateDirectoryA(sig.c_str(), nullptr);
+    status = startGeneration(steps, false);
+    if (!status) return;
+    press(status, IDCANCEL);
+    answerBox("Abort the Signature Generation Process?",
+              "I am still busy generating a new digital signature. Do you want to abort?", IDNO,
+              "abort-question");
+    check(findDialog(kStatusTitle) == status, "No keeps the generation");
+    press(status, IDCANCEL);
+    answerBox("Abort the Signature Generation Process?", "I am still busy", IDYES, "");
+    check(waitGone(status), "Yes closes the status window");
+    check(countFiles(sig, "*") == 0, "no file after the abort");
+    check(enabled(steps, IDC_GENERATE) && enabled(steps, IDC_STEPS_EXIT), "Generate back");
+    exitProgram(steps);
+    checkEqual(setting("DefZIPKeyFile"), current, "current signature unchanged by the failures");
+}
+
+}  // namespace
+
+void generationScenario(const std::string& exe, const GuiReport& report) {
+    g_report = &report;
+    clearSignerSettings();
+    std::string base = exe.substr(0, exe.rfind('\\') + 1);
+    std::string user = base + "user\\";
+    std::string sig = user + "sig\\";
+    CreateDirectoryA(user.c_str(), nullptr);
+    {
+        platform::SettingsKey key = settingsKey();
+        key.writeText("UserProfDir", user);
+        key.writeText("SigFolder", sig);
+    }
+    SetCursorPos(0, 0);  // away from the dialogs: only the driver's moves count
+
+    auto started = std::chrono::steady_clock::now();
+    std::string first = whileComputing(exe, sig);
+    std::string second = afterFinishing(exe, sig);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    check(!first.empty() && !second.empty() && first != second, "two different signatures");
+    check(true, "two runs took " + std::to_string(seconds) + " s");
+    failures(exe, user + "gone\\", sig + second + ".key");
+    stopProgram();
+
+    // The console signer signs with the first new key and its pass phrase.
+    std::string cli = base + "vanecli.exe";
+    std::string in = base + "to-sign.txt", out = base + "signed.txt";
+    FILE* f = std::fopen(in.c_str(), "wb");
+    if (f) {
+        std::fputs("a file to sign\r\n", f);
+        std::fclose(f);
+    }
+    int code = runProgram(
+        cli, "\"-k" + sig + first + ".key\" \"-pgui pass phrase\" \"" + in + "\" \"" + out + "\"");
+    check(code == 0, "vanecli signs with the new key: exit " + std::to_string(code));
+    check(fileExists(out), "signed file written");
+    int wrong = runProgram(
+        cli, "\"-k" + sig + first + ".key\" \"-pnot it\" \"" + in + "\" \"" + base + "wrong.txt\"");
+    check(wrong != 0, "a wrong pass phrase does not sign");
+}

@@ -10,7 +10,10 @@
 #include "signer/signing_window.h"
 #include "signer/steps_window.h"
 #include "signer/viewers.h"
+#include "signer/win32/id_entry_view.h"
+#include "signer/win32/notarization_preview_view.h"
 #include "signer/win32/resource.h"
+#include "signer/win32/submit_agreement_view.h"
 #include "ui/win32/dialog.h"
 
 using ui::win32::Dialog;
@@ -95,10 +98,12 @@ class StepsView : public View<StepsWindow> {
             case IDC_STEP3: model_.step3Pressed(); break;
             case IDC_ABOUT: model_.aboutPressed(); break;
             case IDC_STEPS_HELP: model_.helpPressed(); break;
+            case IDC_SUBMIT: model_.submitPressed(); break;
+            case IDC_ADDNOTARY: model_.addNotarizationPressed(); break;
             case IDC_STEPS_EXIT:
             case IDCANCEL: model_.exitPressed(); break;
             case IDOK: break;       // Enter presses the default button, which sends its own command
-            default: return false;  // Generate, Submit, Add Notarization come with their operations
+            default: return false;  // Generate comes with its operation
         }
         closeIfDone();
         return true;
@@ -480,4 +485,7 @@ void registerSignerViews(ui::win32::Win32Ui& ui) {
     add<UnnotarizedInformation, UnnotarizedView>(ui);
     add<SerialNumberDialog, SerialNumberView>(ui);
     add<AboutBox, AboutView>(ui);
+    registerNotarizationPreviewView(ui);
+    registerIdEntryView(ui);
+    registerSubmitAgreementView(ui);
 }

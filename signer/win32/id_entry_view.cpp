@@ -2,10 +2,11 @@
 
 #include "idserver/id_entry_dialog.h"
 #include "signer/win32/id_entry_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 
 namespace {
 
+using signer_views::View;
 using ui::win32::withCarriageReturns;
 
 struct FieldControl {
@@ -29,9 +30,9 @@ const FieldControl kFields[] = {
 };
 const int kActionButtons[] = {IDC_ENTRY_ADD, IDC_ENTRY_CONFIRM, IDC_ENTRY_REVOKE};
 
-class IdEntryView : public ui::win32::Dialog {
+class IdEntryView : public View<IdEntryDialog> {
   public:
-    explicit IdEntryView(IdEntryDialog& model) : Dialog(IDD_ID_ENTRY), model_(model) {}
+    IdEntryView(IdEntryDialog& m, ui::win32::Win32Ui& ui) : View(IDD_ID_ENTRY, m, ui) {}
     ~IdEntryView() override { model_.changed = nullptr; }
 
   private:
@@ -43,11 +44,10 @@ class IdEntryView : public ui::win32::Dialog {
     }
     void render() {
         setText(model_.title);
-        Window list = item(IDC_ENTRY_SIGNATURES);
-        list.send(CB_RESETCONTENT);
-        for (const std::string& e : model_.entries)
-            list.send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
-        list.send(CB_SETCURSEL, static_cast<WPARAM>(model_.selected));
+        ui::win32::ComboBox list = comboBox(IDC_ENTRY_SIGNATURES);
+        list.clear();
+        for (const std::string& e : model_.entries) list.add(e);
+        list.select(model_.selected);
         setItemText(IDC_ENTRY_SELECTION, withCarriageReturns(model_.selectionText));
         for (const FieldControl& f : kFields) {
             std::string text = withCarriageReturns(model_.fields.*f.field);
@@ -82,7 +82,7 @@ class IdEntryView : public ui::win32::Dialog {
         }
         if (id == IDC_ENTRY_SIGNATURES && code == CBN_SELCHANGE) {
             readFields();
-            model_.select(static_cast<int>(item(IDC_ENTRY_SIGNATURES).send(CB_GETCURSEL)));
+            model_.select(comboBox(IDC_ENTRY_SIGNATURES).selected());
             if (model_.entries.empty()) end(IDCANCEL);
             return true;
         }
@@ -97,14 +97,8 @@ class IdEntryView : public ui::win32::Dialog {
     void onCancel() override {
         if (model_.controlsEnabled) end(IDCANCEL);  // no way out while a submission runs
     }
-    IdEntryDialog& model_;
 };
 
 }  // namespace
 
-void registerIdEntryView(ui::win32::Win32Ui& ui) {
-    ui.registerView(IdEntryDialog::kKind, [](ui::DialogModel& model, ui::win32::Win32Ui&, HWND owner) {
-        IdEntryView view(static_cast<IdEntryDialog&>(model));
-        return view.runModal(owner) == IDOK;
-    });
-}
+void addIdEntryView(ui::win32::Win32Ui& ui) { signer_views::addView<IdEntryDialog, IdEntryView>(ui); }

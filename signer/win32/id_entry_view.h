@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerIdEntryView(ui::win32::Win32Ui& ui);
+void addIdEntryView(ui::win32::Win32Ui& ui);

@@ -2,16 +2,17 @@
 
 #include "signer/notarization_preview.h"
 #include "signer/win32/notarization_preview_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 
 namespace {
 
+using signer_views::View;
 using ui::win32::withCarriageReturns;
 
-class NotarizationPreviewView : public ui::win32::Dialog {
+class NotarizationPreviewView : public View<NotarizationPreviewDialog> {
   public:
-    explicit NotarizationPreviewView(NotarizationPreviewDialog& model)
-        : Dialog(IDD_NOTARIZATION_PREVIEW), model_(model) {}
+    NotarizationPreviewView(NotarizationPreviewDialog& m, ui::win32::Win32Ui& ui)
+        : View(IDD_NOTARIZATION_PREVIEW, m, ui) {}
 
   private:
     bool onInit() override {
@@ -26,15 +27,10 @@ class NotarizationPreviewView : public ui::win32::Dialog {
         focusItem(IDOK);
         return false;
     }
-    NotarizationPreviewDialog& model_;
 };
 
 }  // namespace
 
-void registerNotarizationPreviewView(ui::win32::Win32Ui& ui) {
-    ui.registerView(NotarizationPreviewDialog::kKind,
-                    [](ui::DialogModel& model, ui::win32::Win32Ui&, HWND owner) {
-                        NotarizationPreviewView view(static_cast<NotarizationPreviewDialog&>(model));
-                        return view.runModal(owner) == IDOK;
-                    });
+void addNotarizationPreviewView(ui::win32::Win32Ui& ui) {
+    signer_views::addView<NotarizationPreviewDialog, NotarizationPreviewView>(ui);
 }

@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerNotarizationPreviewView(ui::win32::Win32Ui& ui);
+void addNotarizationPreviewView(ui::win32::Win32Ui& ui);

@@ -5,16 +5,17 @@
 #include "crypto/wipe.h"
 #include "idserver/submit_agreement.h"
 #include "signer/win32/submit_agreement_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 
 namespace {
 
+using signer_views::View;
 using ui::win32::withCarriageReturns;
 
-class SubmitAgreementView : public ui::win32::Dialog {
+class SubmitAgreementView : public View<SubmitAgreementDialog> {
   public:
-    explicit SubmitAgreementView(SubmitAgreementDialog& model)
-        : Dialog(IDD_SUBMIT_AGREEMENT), model_(model) {}
+    SubmitAgreementView(SubmitAgreementDialog& m, ui::win32::Win32Ui& ui)
+        : View(IDD_SUBMIT_AGREEMENT, m, ui) {}
 
   private:
     bool onInit() override {
@@ -25,10 +26,10 @@ class SubmitAgreementView : public ui::win32::Dialog {
     }
     // Reads the typed text into model_.passPhrase (or drops it) and leaves the field empty.
     void takeTyped(bool keep) {
-        HWND edit = GetDlgItem(handle(), IDC_AGREEMENT_PASS);
-        int n = GetWindowTextLengthA(edit);
+        ui::win32::Edit field = edit(IDC_AGREEMENT_PASS);
+        int n = field.textLength();
         std::vector<char> buffer(static_cast<size_t>(n) + 1, '\0');
-        GetWindowTextA(edit, buffer.data(), n + 1);
+        GetWindowTextA(field.handle(), buffer.data(), n + 1);
         if (keep) model_.passPhrase.assign(buffer.data());
         secureWipe(buffer.data(), buffer.size());
         setItemText(IDC_AGREEMENT_PASS, std::string(static_cast<size_t>(n), '*'));
@@ -44,15 +45,10 @@ class SubmitAgreementView : public ui::win32::Dialog {
         model_.cancel();
         end(IDCANCEL);
     }
-    SubmitAgreementDialog& model_;
 };
 
 }  // namespace
 
-void registerSubmitAgreementView(ui::win32::Win32Ui& ui) {
-    ui.registerView(SubmitAgreementDialog::kKind,
-                    [](ui::DialogModel& model, ui::win32::Win32Ui&, HWND owner) {
-                        SubmitAgreementView view(static_cast<SubmitAgreementDialog&>(model));
-                        return view.runModal(owner) == IDOK;
-                    });
+void addSubmitAgreementView(ui::win32::Win32Ui& ui) {
+    signer_views::addView<SubmitAgreementDialog, SubmitAgreementView>(ui);
 }

@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerSubmitAgreementView(ui::win32::Win32Ui& ui);
+void addSubmitAgreementView(ui::win32::Win32Ui& ui);

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "tests/certs/test_keys.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 

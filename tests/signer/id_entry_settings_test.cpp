@@ -3,7 +3,7 @@
 #include "signer/id_entry.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 // The dialog starts from the entry settings and leaves what was submitted in them, even when the
 // submission stopped at a check and the dialog was then cancelled.

@@ -69,6 +69,8 @@ for mode in silent close noheader notfound; do
     check "$mode: message B" contains "$o" "The Server may be busy or under maintenance."
   fi
   check "$mode: saved" contains "$o" "message: Your data has been saved to a file"
+  check "$mode: the saved entry is the request sent, byte for byte" \
+    [ "$(od -An -tx1 -v "$work/$mode.ent" | tr -d ' \n')" = "$(id_server_command LAST)" ]
   capture v testkit request-verify "$(hostpath "$work/$mode.ent")"
   check "$mode: the saved entry verifies" contains "$v" "result: 0"
 done

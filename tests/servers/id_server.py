@@ -21,7 +21,7 @@ writes "HTTP CONTROL CLOSED" into --port-file. Control protocol, one line in, on
       silent: reads the request and says nothing until the client gives up; close: closes after
       the request without a reply; noheader: a status line and no header end; notfound: 404
   ISSUED <signature ID>  the two numbers issued for the ID, "N1 N2", or NONE
-  LAST                   the last decoded request, hex, or NONE
+  LAST                   the request of the last connection, decoded, hex, or NONE
   LASTSTATUS             the status of the last reply, or NONE
   COUNT                  connections accepted
   QUIT                   stop the server
@@ -141,16 +141,22 @@ def record_value(request, label):
     return found.group(1).decode("latin-1") if found else None
 
 
+def decode_body(body):
+    """(action, request) of a form body, or None."""
+    found = re.match(rb"Action=(\d)&data=\r\n", body)
+    if not found:
+        return None
+    return int(found.group(1)), urllib.parse.unquote_to_bytes(
+        body[found.end():].replace(b"+", b" "))
+
+
 def judge(state, body):
     """(status, text) for one form body."""
     args = state.args
-    found = re.match(rb"Action=(\d)&data=\r\n", body)
-    if not found:
+    decoded = decode_body(body)
+    if decoded is None:
         return 400, "The form holds no action and data."
-    action = int(found.group(1))
-    request = urllib.parse.unquote_to_bytes(body[found.end():].replace(b"+", b" "))
-    with state.lock:
-        state.last_request = request
+    action, request = decoded
     if not request.startswith(b"-----Quorvane: Request for Digital Certificate-----\r\n"):
         return 400, "The data is not a request for a digital certificate."
     result = verify(args, request)
@@ -202,8 +208,12 @@ def serve_connection(state, conn):
         state.connections += 1
         mode = state.mode
     data = read_request(conn)
+    end = data.find(b"\r\n\r\n")
+    # Whatever the mode, the request is kept, so that a test can compare a saved entry with it.
+    decoded = decode_body(data[end + 4:]) if end >= 0 else None
+    with state.lock:
+        state.last_request = decoded[1] if decoded else None
     try:
-        end = data.find(b"\r\n\r\n")
         if mode == "silent":
             hold(conn, SILENT_HOLD_SECONDS)
         elif mode == "noheader":

@@ -130,8 +130,9 @@ std::string replaceCertificateQuestion(const NotaryCertificate& older,
            "  " + older.issuedBy + "\n" + "  (Signed by: " + older.notaryId + ".)\n" +
            "  (Serial No: " + std::to_string(older.serialNumber) +
            dated("   On date: ", older.issueDate) +
-           "Do you want to replace the old certificate with the new one?:\n" + "  (Serial No: " +
-           std::to_string(newer.serialNumber) + dated("   On date: ", newer.issueDate);
+           "Do you want to replace the old certificate with the new one?:\n" +
+           "  (Serial No: " + std::to_string(newer.serialNumber) +
+           dated("   On date: ", newer.issueDate);
 }
 
 bool signatureExists(const std::string& folder, const std::string& id) {

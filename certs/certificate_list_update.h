@@ -8,12 +8,12 @@
 #include "certs/notary_certificate.h"
 
 // Results of addCertificateToList.
-inline constexpr int kListCertificateAdded = 0;     // added, or put in place of an older one
-inline constexpr int kListOtherSignature = 100;     // the list belongs to another signature
-inline constexpr int kListReplaceDeclined = 110;    // the user kept the older certificate
-inline constexpr int kListInvalidCancelled = 120;   // the user cancelled at an invalid entry
+inline constexpr int kListCertificateAdded = 0;    // added, or put in place of an older one
+inline constexpr int kListOtherSignature = 100;    // the list belongs to another signature
+inline constexpr int kListReplaceDeclined = 110;   // the user kept the older certificate
+inline constexpr int kListInvalidCancelled = 120;  // the user cancelled at an invalid entry
 inline constexpr int kListNoTempFile = -2;
-inline constexpr int kListCannotOpenFile = -3;      // for reading when it exists, else for writing
+inline constexpr int kListCannotOpenFile = -3;  // for reading when it exists, else for writing
 inline constexpr int kListNewCertificateInvalid = -4;
 inline constexpr int kListNewFileWriteFailed = -5;
 inline constexpr int kListReplaceWriteFailed = -6;  // the new certificate in place of an old one
@@ -36,11 +36,9 @@ class CertificateListQuestions {
 
 // The file operations of the update; tests put failing ones in their place.
 struct CertificateListFiles {
-    std::function<FILE*(const std::string& path, const char* mode)> open = [](const std::string& p,
-                                                                              const char* m) {
-        return std::fopen(p.c_str(), m);
-    };
-    std::function<int(FILE*, const std::string&)> write;    // default: writeCertificateBlock
+    std::function<FILE*(const std::string& path, const char* mode)> open =
+        [](const std::string& p, const char* m) { return std::fopen(p.c_str(), m); };
+    std::function<int(FILE*, const std::string&)> write;  // default: writeCertificateBlock
     std::function<bool(const std::string& from, const std::string& to)> replace;  // rename
 };
 

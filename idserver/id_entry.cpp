@@ -76,8 +76,8 @@ std::string idEntryOtherInformation(const IdEntryFields& f) {
     return composeOtherInformation(f.address, f.phone, f.fax, f.email, f.webPage);
 }
 
-ConfirmationCheck checkConfirmationNumbers(std::string& first, std::string& second,
-                                           int64_t modulus, int64_t residue) {
+ConfirmationCheck checkConfirmationNumbers(std::string& first, std::string& second, int64_t modulus,
+                                           int64_t residue) {
     for (std::string* n : {&first, &second}) {
         *n = trimBoth(*n);
         for (char& c : *n) {

@@ -42,8 +42,8 @@ enum class ConfirmationCheck { Ok, BadFormat, Inconsistent };
 // Trims and upper-cases both numbers in place, then checks that each is 8 characters that begin
 // with a hexadecimal number and that (first << 32 | second), a signed 64-bit value, leaves residue
 // modulo modulus.
-ConfirmationCheck checkConfirmationNumbers(std::string& first, std::string& second,
-                                           int64_t modulus, int64_t residue);
+ConfirmationCheck checkConfirmationNumbers(std::string& first, std::string& second, int64_t modulus,
+                                           int64_t residue);
 
 // The first 8 bytes of MD5(constant, signature ID, first, second) as 16 upper-case hex digits.
 std::string confirmationCode(const uint8_t constant[8], const std::string& signatureId,

@@ -92,7 +92,8 @@ std::string IdEntryDialog::postalLines(bool lastEnded) const {
     size_t start = 0;
     while (start <= a.size()) {
         size_t end = a.find("\r\n", start);
-        std::string line = a.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line =
+            a.substr(start, end == std::string::npos ? std::string::npos : end - start);
         bool last = end == std::string::npos;
         lines += line;
         if (!last || lastEnded) lines += "\n";
@@ -128,30 +129,34 @@ void IdEntryDialog::submitIdEntry() {
             confirmation1, confirmation2, server_.confirmModulus, server_.confirmResidue);
         notify();
         if (check == ConfirmationCheck::BadFormat) {
-            warn("The confirmation numbers entered are not in correct format. Please check the "
-                 "numbers and enter them again.",
-                 "Confirmation Numbers Not Correct.");
+            warn(
+                "The confirmation numbers entered are not in correct format. Please check the "
+                "numbers and enter them again.",
+                "Confirmation Numbers Not Correct.");
             return;
         }
         if (check == ConfirmationCheck::Inconsistent) {
-            warn("The two confirmation numbers entered are not consistent with each other. Please "
-                 "check the numbers and enter them again.",
-                 "Confirmation Numbers Not Correct.");
+            warn(
+                "The two confirmation numbers entered are not consistent with each other. Please "
+                "check the numbers and enter them again.",
+                "Confirmation Numbers Not Correct.");
             return;
         }
         code = confirmationCode(server_.confirmConstant, id, confirmation1, confirmation2);
     }
     // Only white space counts as nothing typed: the fields were trimmed above.
     if (f.ownerName.empty()) {
-        warn("The name of the signature owner is required. Please enter the name of the signature "
-             "owner before clicking the \"Submit\" button.",
-             "Name of the Signature Owner Required.");
+        warn(
+            "The name of the signature owner is required. Please enter the name of the signature "
+            "owner before clicking the \"Submit\" button.",
+            "Name of the Signature Owner Required.");
         return;
     }
     if (f.contactEmail.empty()) {
-        warn("You contact Email address is required. Please enter your contact Email address "
-             "before clicking the \"Submit\" button.",
-             "Contact Email is Required.");
+        warn(
+            "You contact Email address is required. Please enter your contact Email address "
+            "before clicking the \"Submit\" button.",
+            "Contact Email is Required.");
         return;
     }
 
@@ -210,9 +215,10 @@ void IdEntryDialog::submitIdEntry() {
     wipeSignatureKey(key);
     agreement.wipeDigest();
     if (built == kRequestMarkerInText) {
-        warn("A line of the information entered is reserved for the request's own sections. "
-             "Please change it and try again.",
-             "Information Not Accepted");
+        warn(
+            "A line of the information entered is reserved for the request's own sections. "
+            "Please change it and try again.",
+            "Information Not Accepted");
         return;
     }
     if (built != kRequestOk) {
@@ -232,8 +238,8 @@ void IdEntryDialog::submitIdEntry() {
     statusText = "Submitting signature to ID Server. Please wait....";
     notify();
     std::string reply;
-    int status = post_(body, server_.submitUrl, server_.submitPort, reply,
-                       [this] { onRequestSent(); });
+    int status =
+        post_(body, server_.submitUrl, server_.submitPort, reply, [this] { onRequestSent(); });
 
     if (status < 200 || status > 299) {
         if (!offerToSave(status < 0)) {
@@ -246,8 +252,9 @@ void IdEntryDialog::submitIdEntry() {
         statusText = "Your signature has been successfully submitted to the ID Server.";
         notify();
         size_t bodyAt = reply.find("\r\n\r\n");
-        ui_.showMessage(ui::message(bodyAt == std::string::npos ? std::string() : reply.substr(bodyAt + 4),
-                                    "Signature ID Successfully Submitted"));
+        ui_.showMessage(
+            ui::message(bodyAt == std::string::npos ? std::string() : reply.substr(bodyAt + 4),
+                        "Signature ID Successfully Submitted"));
     }
 
     if (action == IdAction::Revoke) {
@@ -277,8 +284,9 @@ bool IdEntryDialog::offerToSave(bool connectionFailed) {
         (connectionFailed ? "The Internet link may be down. "
                           : "The Server may be busy or under maintenance. ");
     std::string tail =
-        std::string("Please make sure your dialup networking program is running properly and try "
-                    "again. ") +
+        std::string(
+            "Please make sure your dialup networking program is running properly and try "
+            "again. ") +
         "If the problem persists, or if you do not have an Internet connection, you may click the "
         "\"Yes\" button bellow to save the data into a file " +
         "and send the file using any Email program to:\n" + server_.idServerMailbox + "\n" +
@@ -319,9 +327,9 @@ int IdEntryDialog::saveIdEntryFile() {
     }
     ui_.showMessage(ui::message(
         "The data you want to submit to the Signature ID Server has been saved to file:\n" + path +
-            "\n" + "Please send this file using any Email program to:\n" +
-            server_.idServerMailbox + "\n" + "or copy it to a floppy disk and send " +
-            "the disk to:\n" + "Attn:ID Server Entry\n" + postalLines(false),
+            "\n" + "Please send this file using any Email program to:\n" + server_.idServerMailbox +
+            "\n" + "or copy it to a floppy disk and send " + "the disk to:\n" +
+            "Attn:ID Server Entry\n" + postalLines(false),
         "Your data has been saved to a file"));
     return 0;
 }

@@ -14,7 +14,9 @@ int hexDigit(char c) {
 
 }  // namespace
 
-IdServerSettings::IdServerSettings() { parseConfirmConstant(kDefaultConfirmConstant, confirmConstant); }
+IdServerSettings::IdServerSettings() {
+    parseConfirmConstant(kDefaultConfirmConstant, confirmConstant);
+}
 
 bool parseConfirmConstant(const std::string& text, uint8_t bytes[8]) {
     if (text.size() != 16) return false;
@@ -61,6 +63,7 @@ IdServerSettings loadIdServerSettings() {
     if (key.readText(kConfirmModulusValue, v) && parseDecimal(v, modulus) && modulus > 0) {
         s.confirmModulus = modulus;
     }
-    if (key.readText(kConfirmResidueValue, v) && parseDecimal(v, residue)) s.confirmResidue = residue;
+    if (key.readText(kConfirmResidueValue, v) && parseDecimal(v, residue))
+        s.confirmResidue = residue;
     return s;
 }

@@ -47,7 +47,8 @@ int addCertificateToListAsking(ui::Ui& ui, const std::string& listPath,
     AskingQuestions questions(ui);
     int rc = addCertificateToList(listPath, certificateText, questions);
     if (rc == kListNewCertificateInvalid) {
-        showError(ui, "Certificate is not valid. Cannot add invalid notary certificate to signature",
+        showError(ui,
+                  "Certificate is not valid. Cannot add invalid notary certificate to signature",
                   "Invalid Notary Certificate");
     }
     return rc;
@@ -84,15 +85,14 @@ void addNotarization(ui::Ui& ui, AppSettings& settings) {
     const std::string& folder = settings.SigFolder;
     const std::string& id = certificate.keyId;
     if (!signatureExists(folder, id)) {
-        showError(ui,
-                  "File: " + path + "\ncontains a certificate notarizing signature:\n" + id +
-                      "\nThis signature, however, is not found in your signature folder:\n" +
-                      folder +
-                      "\nIf you have changed your signature folder, you should move all files:\n" +
-                      id +
-                      ".*\ninto the above folder before you can add the notary certificate to "
-                      "this signature.",
-                  "Signature Not Found");
+        showError(
+            ui,
+            "File: " + path + "\ncontains a certificate notarizing signature:\n" + id +
+                "\nThis signature, however, is not found in your signature folder:\n" + folder +
+                "\nIf you have changed your signature folder, you should move all files:\n" + id +
+                ".*\ninto the above folder before you can add the notary certificate to "
+                "this signature.",
+            "Signature Not Found");
         return;
     }
     NotarizationPreviewDialog preview(certificate);
@@ -103,9 +103,8 @@ void addNotarization(ui::Ui& ui, AppSettings& settings) {
     if (rc == kListCertificateAdded) {
         ui.showMessage(ui::message(
             "The following notary certificate has been successfully added.\n\n" +
-                std::string("Issuer: ") + certificate.issuedBy +
-                "\nSigned with: " + certificate.notaryId +
-                "\nSerial No: " + std::to_string(certificate.serialNumber) +
+                std::string("Issuer: ") + certificate.issuedBy + "\nSigned with: " +
+                certificate.notaryId + "\nSerial No: " + std::to_string(certificate.serialNumber) +
                 "   date: " + formatUtcTime(certificate.issueDate) + "\n" +
                 "Your Signature Notarized:\n" + id,
             "A New Notary Certificate Added"));

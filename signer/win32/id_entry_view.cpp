@@ -53,7 +53,8 @@ class IdEntryView : public View<IdEntryDialog> {
             std::string text = withCarriageReturns(model_.fields.*f.field);
             if (itemText(f.id) != text) setItemText(f.id, text);
         }
-        for (int i = 0; i < 3; ++i) checkItem(kActionButtons[i], static_cast<int>(model_.action) == i);
+        for (int i = 0; i < 3; ++i)
+            checkItem(kActionButtons[i], static_cast<int>(model_.action) == i);
         setItemText(IDC_ENTRY_CONF1, model_.confirmation1);
         setItemText(IDC_ENTRY_CONF2, model_.confirmation2);
         setItemText(IDC_ENTRY_STATUS, model_.statusText);
@@ -101,4 +102,6 @@ class IdEntryView : public View<IdEntryDialog> {
 
 }  // namespace
 
-void addIdEntryView(ui::win32::Win32Ui& ui) { signer_views::addView<IdEntryDialog, IdEntryView>(ui); }
+void addIdEntryView(ui::win32::Win32Ui& ui) {
+    signer_views::addView<IdEntryDialog, IdEntryView>(ui);
+}

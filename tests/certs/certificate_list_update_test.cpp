@@ -49,7 +49,8 @@ class ScriptedQuestions : public CertificateListQuestions {
         if (!invalid.empty()) invalid.pop_front();
         return c;
     }
-    bool replaceCertificate(const NotaryCertificate& older, const NotaryCertificate& newer) override {
+    bool replaceCertificate(const NotaryCertificate& older,
+                            const NotaryCertificate& newer) override {
         asked.push_back(replaceCertificateQuestion(older, newer));
         bool yes = !replace.empty() && replace.front();
         if (!replace.empty()) replace.pop_front();
@@ -71,8 +72,8 @@ std::vector<std::string> leftovers(const std::string& folder) {
 TEST(AddCertificateToList, ListsAndAnswers) {
     const std::string a1 = issue(1, 0, 1), a1new = issue(1, 0, 2), b1 = issue(1, 2, 3);
     const std::string other = issue(3, 0, 4), bad = damaged(b1);
-    const std::string huge = "-----Quorvane: Digital Certificate-----\r\n" +
-                             std::string(10000, 'x') + "\r\n";
+    const std::string huge =
+        "-----Quorvane: Digital Certificate-----\r\n" + std::string(10000, 'x') + "\r\n";
     struct Case {
         const char* what;
         std::optional<std::string> list;  // nothing: no list file
@@ -91,13 +92,31 @@ TEST(AddCertificateToList, ListsAndAnswers) {
         {"list of another signature", other, a1, {}, {}, 100, std::nullopt, 0},
         {"invalid entry removed", a1 + bad, b1, {InvalidEntryChoice::Remove}, {}, 0, a1 + b1, 1},
         {"invalid entry kept", a1 + bad, b1, {InvalidEntryChoice::Keep}, {}, 0, a1 + bad + b1, 1},
-        {"invalid entry, Cancel", a1 + bad, b1, {InvalidEntryChoice::Cancel}, {}, 120,
-         std::nullopt, 1},
-        {"mail text around the blocks", "From: n\r\n\r\n" + a1 + "-- \r\nbye\r\n", b1, {}, {}, 0,
-         a1 + b1, 0},
+        {"invalid entry, Cancel",
+         a1 + bad,
+         b1,
+         {InvalidEntryChoice::Cancel},
+         {},
+         120,
+         std::nullopt,
+         1},
+        {"mail text around the blocks",
+         "From: n\r\n\r\n" + a1 + "-- \r\nbye\r\n",
+         b1,
+         {},
+         {},
+         0,
+         a1 + b1,
+         0},
         {"empty list", std::string(), a1, {}, {}, 0, a1, 0},
-        {"list ends inside a block", a1 + b1.substr(0, 200), a1new, {}, {true}, -11,
-         std::nullopt, 1},
+        {"list ends inside a block",
+         a1 + b1.substr(0, 200),
+         a1new,
+         {},
+         {true},
+         -11,
+         std::nullopt,
+         1},
         {"block of 10,000 characters", a1 + huge, b1, {}, {}, -11, std::nullopt, 0},
         {"new certificate invalid", a1, bad, {}, {}, -4, std::nullopt, 0},
         {"new certificate invalid, no list", std::nullopt, bad, {}, {}, -4, std::nullopt, 0},
@@ -176,7 +195,8 @@ TEST(AddCertificateToList, FileFailuresLeaveTheListAlone) {
                 return path == list ? nullptr : std::fopen(path.c_str(), mode);
             };
         }
-        if (c.failReplace) files.replace = [](const std::string&, const std::string&) { return false; };
+        if (c.failReplace)
+            files.replace = [](const std::string&, const std::string&) { return false; };
         ScriptedQuestions q;
         q.replace = {true};
         EXPECT_EQ(addCertificateToList(list, c.added, q, kNow, files), c.expected) << c.what;
@@ -187,8 +207,8 @@ TEST(AddCertificateToList, FileFailuresLeaveTheListAlone) {
         EXPECT_TRUE(leftovers(folder).empty()) << c.what;
     }
     ScriptedQuestions q;
-    EXPECT_EQ(addCertificateToList(scratchFolder() + "missing" + std::string(1, platform::pathSeparator()) +
-                                       "LIST.cel",
+    EXPECT_EQ(addCertificateToList(scratchFolder() + "missing" +
+                                       std::string(1, platform::pathSeparator()) + "LIST.cel",
                                    a1, q, kNow),
               -2);
 }

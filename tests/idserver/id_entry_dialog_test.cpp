@@ -130,7 +130,8 @@ TEST_F(IdEntryDialogTest, AddIsSignedEncodedAndPosted) {
     EXPECT_EQ(stored.comments, "");  // the comments are not kept
     EXPECT_EQ(fake.url, server.submitUrl);
     EXPECT_EQ(fake.port, 8080);
-    EXPECT_EQ(fake.titleWhenSent, "Submit Signature to ID Server - Data sent. Waiting for reply....");
+    EXPECT_EQ(fake.titleWhenSent,
+              "Submit Signature to ID Server - Data sent. Waiting for reply....");
     EXPECT_EQ(d->title, "Submit Signature to ID Server - Success.");
     EXPECT_EQ(d->statusText, "Your signature has been successfully submitted to the ID Server.");
     const std::string lead = "Action=0&data=\r\n";
@@ -216,8 +217,9 @@ TEST_F(IdEntryDialogTest, WrongPassPhraseAsksAgainAndExpiredKeyStops) {
 }
 
 TEST_F(IdEntryDialogTest, FailedServerOffersToSave) {
-    const std::string tailEnd = "Attn:Signature ID Entry\nBrantoval Corporation\nBox 1\nTown\n\n"
-                                "Do you want to save the data to be submitted into a file?";
+    const std::string tailEnd =
+        "Attn:Signature ID Entry\nBrantoval Corporation\nBox 1\nTown\n\n"
+        "Do you want to save the data to be submitted into a file?";
     struct Case {
         int status;
         const char* lead;
@@ -240,7 +242,8 @@ TEST_F(IdEntryDialogTest, FailedServerOffersToSave) {
         EXPECT_EQ(m.title, "Unable to connect to Signature ID Server");
         EXPECT_EQ(m.buttons, ui::Buttons::YesNo);
         EXPECT_EQ(m.text.find(std::string("Quorvane File Signer is unable to connect to the "
-                                          "Signature ID Server. ") + c.lead + "Please make sure"),
+                                          "Signature ID Server. ") +
+                              c.lead + "Please make sure"),
                   0u)
             << c.status;
         EXPECT_NE(m.text.find("Email program to:\nids@brantoval.example\n"), std::string::npos);
@@ -313,8 +316,8 @@ TEST_F(IdEntryDialogTest, RevokeMovesTheFilesAfterASuccess) {
     writeFileText(folder + id + ".cel", "list");
     auto d = openDialog();
     ASSERT_EQ(d->entries.size(), 2u);
-    d->select(static_cast<int>(std::find(d->entries.begin(), d->entries.end(), id) -
-                               d->entries.begin()));
+    d->select(
+        static_cast<int>(std::find(d->entries.begin(), d->entries.end(), id) - d->entries.begin()));
     d->chooseAction(IdAction::Revoke);
     agree("secret");
     d->submitIdEntry();

@@ -63,7 +63,8 @@ TEST(IdEntryRecord, OtherInformationRule) {
         {"", "555-1", " ", "", "", "Phone: 555-1\r\n"},
         {"", "555-1", "555-2", "", "", "Phone: 555-1  Fax: 555-2\r\n"},
         {"", "", "555-2", "", "", "Fax: 555-2\r\n"},
-        {"A\r\nB", "", "", "a@b", "http://w", "Address:\r\nA\r\nB\r\nEmail: a@b\r\nWeb: http://w\r\n"},
+        {"A\r\nB", "", "", "a@b", "http://w",
+         "Address:\r\nA\r\nB\r\nEmail: a@b\r\nWeb: http://w\r\n"},
     };
     for (const Case& c : cases) {
         IdEntryFields f;

@@ -131,14 +131,13 @@ TEST_F(AddNotarizationTest, EveryRefusalHasItsMessage) {
     }
     NotaryCertificate f;
     parseCertificate(foreign, f);
-    EXPECT_EQ(ui.messages[0].text,
-              "File: " + root + "mail.txt\ncontains a certificate notarizing signature:\n" +
-                  f.keyId + "\nThis signature, however, is not found in your signature folder:\n" +
-                  s.SigFolder +
-                  "\nIf you have changed your signature folder, you should move all files:\n" +
-                  f.keyId +
-                  ".*\ninto the above folder before you can add the notary certificate to this "
-                  "signature.");
+    EXPECT_EQ(
+        ui.messages[0].text,
+        "File: " + root + "mail.txt\ncontains a certificate notarizing signature:\n" + f.keyId +
+            "\nThis signature, however, is not found in your signature folder:\n" + s.SigFolder +
+            "\nIf you have changed your signature folder, you should move all files:\n" + f.keyId +
+            ".*\ninto the above folder before you can add the notary certificate to this "
+            "signature.");
 
     // A list that belongs to another signature gets the general error, and stays as it is.
     ui = ui::ScriptedUi();

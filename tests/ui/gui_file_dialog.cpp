@@ -28,7 +28,8 @@ HWND findControl(HWND dialog, int id) {
     return s.found;
 }
 
-bool chooseInFileDialog(const std::string& title, const std::string& path, const std::string& shot) {
+bool chooseInFileDialog(const std::string& title, const std::string& path,
+                        const std::string& shot) {
     HWND dialog = waitDialog(title);
     if (!dialog) return false;
     if (!shot.empty()) screenshot(dialog, shot);

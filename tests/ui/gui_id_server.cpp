@@ -85,7 +85,8 @@ std::string runCapture(const std::string& commandLine) {
         writeEnd = nullptr;
         char buffer[4096];
         DWORD n = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            out.append(buffer, n);
         WaitForSingleObject(pi.hProcess, 30000);
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
@@ -158,8 +159,8 @@ void idServer(const std::string& exe) {
     if (!entry) return;
     checkEqual(itemText(entry, IDC_ENTRY_OWNER), "Ann Author", "owner from DefYourname");
     checkEqual(itemText(entry, IDC_ENTRY_ADDRESS), "1 Harbour Road\r\nPort Town", "address");
-    checkStarts(itemText(entry, IDC_ENTRY_SELECTION), "ID=" + id + "\r\nValid From: ",
-                "chosen signature");
+    checkStarts(itemText(entry, IDC_ENTRY_SELECTION),
+                "ID=" + id + "\r\nValid From: ", "chosen signature");
     check(!enabled(entry, IDC_ENTRY_CONF1) && !enabled(entry, IDC_ENTRY_CONF2),
           "confirmation fields disabled for Add");
     setItemText(entry, IDC_ENTRY_CEMAIL, "ann@example.org");
@@ -219,11 +220,12 @@ void idServer(const std::string& exe) {
         const std::string saved = root + f.file;
         chooseInFileDialog("Save data to file...", saved,
                            f.mode == std::string("silent") ? "save-dialog" : "");
-        std::string done = acknowledge("Your data has been saved to a file",
-                                       std::string("saved-") + f.mode);
+        std::string done =
+            acknowledge("Your data has been saved to a file", std::string("saved-") + f.mode);
         checkStarts(done,
                     "The data you want to submit to the Signature ID Server has been saved to "
-                    "file:\n" + saved,
+                    "file:\n" +
+                        saved,
                     std::string(f.mode) + ": saved message");
         check(waitGone(entry), std::string(f.mode) + ": the dialog closes after saving");
         const std::string sent = serverCommand(controlPort, "LAST");

@@ -27,7 +27,8 @@ const char* const kOpenTitle = "Open File Containing Digital Certificate";
 // Add Notarization with the file: the preview (OK or Cancel) and, after OK, the questions.
 HWND addFrom(HWND steps, const std::string& file, const std::string& id, const std::string& shot) {
     press(steps, IDC_ADDNOTARY);
-    if (!chooseInFileDialog(kOpenTitle, file, shot.empty() ? "" : "open-certificate")) return nullptr;
+    if (!chooseInFileDialog(kOpenTitle, file, shot.empty() ? "" : "open-certificate"))
+        return nullptr;
     HWND preview = waitDialog("Add Notarization to Signature: ID = " + id);
     if (preview && !shot.empty()) screenshot(preview, shot);
     return preview;
@@ -62,7 +63,8 @@ void notarization(const std::string& exe) {
     if (HWND preview = addFrom(steps, certs + "mail.txt", id, "notarization-preview")) {
         checkEqual(itemText(preview, IDC_PREVIEW_ISSUED_BY), " First Notary", "preview issuer");
         checkEqual(itemText(preview, IDC_PREVIEW_SERIAL), "101", "preview serial");
-        checkEqual(itemText(preview, IDC_PREVIEW_DATE), "Sep 13, 2020 12:28:21 GMT", "preview date");
+        checkEqual(itemText(preview, IDC_PREVIEW_DATE), "Sep 13, 2020 12:28:21 GMT",
+                   "preview date");
         checkEqual(itemText(preview, IDC_PREVIEW_VALIDITY),
                    "Jan 01, 2000 00:00:00 -- Jan 01, 2030 00:00:00 GMT", "preview validity");
         checkContains(itemText(preview, IDC_PREVIEW_STATEMENT),
@@ -104,8 +106,9 @@ void notarization(const std::string& exe) {
         press(preview, IDOK);
         if (HWND ask = waitDialog("Replacing Certificate?")) {
             checkStarts(itemText(ask, kMessageText),
-                        "Your signature: " + id + "\nis already notarized by the SAME notary:\n"
-                        "   First Notary\n",
+                        "Your signature: " + id +
+                            "\nis already notarized by the SAME notary:\n"
+                            "   First Notary\n",
                         "replace question");
             screenshot(ask, "replace-question");
             press(ask, IDNO);

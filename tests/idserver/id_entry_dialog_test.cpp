@@ -330,3 +330,19 @@ TEST_F(IdEntryDialogTest, RevokeMovesTheFilesAfterASuccess) {
     EXPECT_EQ(d->entries, std::vector<std::string>{other});
     EXPECT_NE(d->selectionText.find(other), std::string::npos);
 }
+
+TEST_F(IdEntryDialogTest, RevokedFolderThatCannotBeMadeKeepsTheFiles) {
+    writeFileText(folder + "revoked", "a file where the folder belongs");
+    auto d = openDialog();
+    d->chooseAction(IdAction::Revoke);
+    agree("secret");
+    d->submitIdEntry();
+    EXPECT_EQ(fake.posts, 1);  // the revocation was sent
+    EXPECT_FALSE(d->finished);
+    EXPECT_TRUE(d->controlsEnabled);
+    EXPECT_TRUE(platform::fileExists(folder + id + ".key"));
+    EXPECT_TRUE(platform::fileExists(folder + id + ".txt"));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].title, "Signature ID Successfully Submitted");
+    EXPECT_EQ(ui.messages[1].icon, ui::Icon::Warning);  // the folder's own message
+}

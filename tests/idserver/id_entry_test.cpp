@@ -4,6 +4,8 @@
 
 #include "idserver/id_entry.h"
 #include "idserver/id_server_settings.h"
+#include "keystore/settings_location.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -160,4 +162,47 @@ TEST(IdServerSettings, MalformedValuesGiveDefaults) {
     for (const char* bad : {"", "-1", "12a", " 1", "1234567890123456789"}) {
         EXPECT_FALSE(parseDecimal(bad, v)) << bad;
     }
+}
+
+TEST(IdServerSettings, ReadFromTheSettingsKeyAndNeverWritten) {
+    platform::deleteSettingsKey(kSettingsRoot, kSettingsKeyPath);
+    IdServerSettings s = loadIdServerSettings();
+    EXPECT_EQ(s.submitUrl, kDefaultIdSubmitUrl);
+    EXPECT_EQ(s.submitPort, 80);
+    EXPECT_FALSE(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath).isOpen());
+
+    struct Case {
+        int32_t port;
+        const char* constant;
+        const char* modulus;
+        const char* residue;
+        uint16_t expectedPort;
+        uint8_t expectedFirstByte;
+        int64_t expectedModulus;
+        int64_t expectedResidue;
+    } cases[] = {
+        {8080, "A011223344556677", "97", "5", 8080, 0xA0, 97, 5},
+        {70000, "xyz", "0", "-5", 80, 0x3A, kDefaultConfirmModulus, kDefaultConfirmResidue},
+        {0, "", "", "", 80, 0x3A, kDefaultConfirmModulus, kDefaultConfirmResidue},
+    };
+    for (const Case& c : cases) {
+        {
+            platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
+            key.writeText(kIdSubmitUrlValue, "http://127.0.0.1/cgi-bin/submitid.cgi");
+            key.writeNumber(kIdSubmitPortValue, c.port);
+            key.writeText(kConfirmConstantValue, c.constant);
+            key.writeText(kConfirmModulusValue, c.modulus);
+            key.writeText(kConfirmResidueValue, c.residue);
+            key.writeText(kMakerPostalAddressValue, "Box 1\r\nTown");
+        }
+        s = loadIdServerSettings();
+        EXPECT_EQ(s.submitUrl, "http://127.0.0.1/cgi-bin/submitid.cgi");
+        EXPECT_EQ(s.submitPort, c.expectedPort) << c.port;
+        EXPECT_EQ(s.confirmConstant[0], c.expectedFirstByte) << c.constant;
+        EXPECT_EQ(s.confirmModulus, c.expectedModulus) << c.modulus;
+        EXPECT_EQ(s.confirmResidue, c.expectedResidue) << c.residue;
+        EXPECT_EQ(s.makerPostalAddress, "Box 1\r\nTown");
+        EXPECT_EQ(s.idServerMailbox, kDefaultIdServerMailbox);
+    }
+    platform::deleteSettingsKey(kSettingsRoot, kSettingsKeyPath);
 }

@@ -75,6 +75,17 @@ for mode in silent close noheader notfound; do
   check "$mode: the saved entry verifies" contains "$v" "result: 0"
 done
 id_server_command "MODE normal" >/dev/null
+
+# A request changed after signing is refused as a notary would refuse it.
+python3 - "$work/notfound.ent" "$work/tampered.body" <<'PY'
+import sys, urllib.parse
+request = open(sys.argv[1], "rb").read().replace(b"$Name: Test Owner", b"$Name: Test 0wner")
+open(sys.argv[2], "wb").write(b"Action=0&data=\r\n" + urllib.parse.quote_plus(request, safe="").encode())
+PY
+capture o testkit post "http://127.0.0.1/cgi-bin/submitid.cgi" --port "$ID_HTTP_PORT" \
+  --body "$(hostpath "$work/tampered.body")"
+check "a changed request is refused with 403" [ "$(head -n 1 <<<"$o")" = 403 ]
+check "as one that does not verify" contains "$o" "The request does not verify"
 run testkit settings set "$settings_key" IdSubmitPort --number "$ID_CLOSED_PORT" >/dev/null
 submit --action add --answer no
 check "nothing listening: message A" contains "$o" "The Internet link may be down."

@@ -12,7 +12,7 @@
 #include "tests/support/scratch.h"
 #include "tests/trailer/trailer_reader.h"
 #include "trailer/file_digest.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 

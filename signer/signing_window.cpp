@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "signer/help_topics.h"
 #include "signer/viewers.h"
+#include "trailer/file_digest.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ std::string utcText(int32_t seconds, const char* ending) {
 
 }  // namespace
 
-SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}
+SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+    // The digest polls this flag after each progress report.
+    abortCheck = [] { signAbortRequested.store(1); };
+}
 
 SigningWindow::~SigningWindow() { secureWipe(cachedKey, sizeof cachedKey); }
 

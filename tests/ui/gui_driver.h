@@ -53,9 +53,12 @@ void idServer(const std::string& exe);
 
 namespace gui {
 
-// A control of the dialog or of any of its children, by its number.
-HWND findControl(HWND dialog, int id);
-// Waits for a file dialog, types the full path into its name box and presses OK.
+// A control anywhere below parent, inside the panels of file dialogs too.
+HWND findChild(HWND parent, int id);
+// Types a name into an Explorer-style file dialog and presses its OK button.
+void chooseFile(HWND dialog, const std::string& path);
+// Waits for a file dialog, saves its picture (when shot is given), chooses the full path in it and
+// waits until it has closed.
 bool chooseInFileDialog(const std::string& title, const std::string& path,
                         const std::string& shot = "");
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "certs/certificate_block.h"
+#include "certs/signer_information.h"
 #include "crypto/pass_phrase.h"
 #include "crypto/wipe.h"
 #include "keystore/path_utils.h"
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "signer/help_topics.h"
 #include "signer/viewers.h"
+#include "trailer/file_digest.h"
 
 namespace {
 
@@ -21,11 +23,12 @@ std::string utcText(int32_t seconds, const char* ending) {
     return text.substr(0, text.size() - 4) + ending;  // without " GMT"
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
-
 }  // namespace
 
-SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}
+SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+    // The digest polls this flag after each progress report.
+    abortCheck = [] { signAbortRequested.store(1); };
+}
 
 SigningWindow::~SigningWindow() { secureWipe(cachedKey, sizeof cachedKey); }
 
@@ -119,13 +122,8 @@ void SigningWindow::refreshCurrentSignature() {
 void SigningWindow::composeSignerInfo() {
     const AppSettings& s = settings_;
     settings_.UnnotaName = s.DefYourname;
-    std::string info;
-    if (!blank(s.DefAddress)) info += "Address:\r\n" + s.DefAddress + "\r\n";
-    if (!blank(s.DefPhone)) info += "Phone: " + s.DefPhone + (blank(s.DefFax) ? "\r\n" : "  ");
-    if (!blank(s.DefFax)) info += "Fax: " + s.DefFax + "\r\n";
-    if (!blank(s.DefEmail)) info += "Email: " + s.DefEmail + "\r\n";
-    if (!blank(s.DefWebpage)) info += "Web: " + s.DefWebpage + "\r\n";
-    settings_.UnnotaXinfo = info;
+    settings_.UnnotaXinfo =
+        composeOtherInformation(s.DefAddress, s.DefPhone, s.DefFax, s.DefEmail, s.DefWebpage);
 }
 
 void SigningWindow::enableSigningControls(bool enable) {

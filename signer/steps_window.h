@@ -51,6 +51,8 @@ class StepsWindow : public ui::DialogModel {
     SignatureGeneration* generation() { return generation_.get(); }
     void aboutPressed();
     void helpPressed();
+    void submitPressed();
+    void addNotarizationPressed();
 
     std::string instructionText;
     std::string step3Label = "Create Signed \n  Files ";

@@ -5,15 +5,16 @@
 #include "signer/entropy_dialog.h"
 #include "signer/help_topics.h"
 #include "signer/win32/entropy_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 #include "ui/win32/progress_bar.h"
 
 namespace {
 
-class EntropyView : public ui::win32::Dialog {
+class EntropyView : public signer_views::View<EntropyDialog> {
   public:
-    EntropyView(EntropyDialog& model, ui::win32::Win32Ui& ui)
-        : Dialog(IDD_ENTROPY), model_(model), ui_(ui) {}
+    EntropyView(EntropyDialog& model, ui::win32::Win32Ui& ui) : View(IDD_ENTROPY, model, ui) {
+        helpTopic_ = kHelpEntropy;
+    }
 
   private:
     bool onInit() override {
@@ -22,13 +23,8 @@ class EntropyView : public ui::win32::Dialog {
         bar.setPosition(0);
         return true;
     }
-    bool onMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
+    bool onViewMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
         (void)w;
-        if (message == WM_HELP) {
-            ui_.showHelp(kHelpEntropy);
-            result = TRUE;
-            return true;
-        }
         if (message != WM_MOUSEMOVE) return false;
         // The texts do not take the mouse, so every move over the dialog arrives here.
         int before = model_.samples;
@@ -42,17 +38,10 @@ class EntropyView : public ui::win32::Dialog {
         result = 0;
         return true;
     }
-
-    EntropyDialog& model_;
-    ui::win32::Win32Ui& ui_;
 };
 
 }  // namespace
 
-void registerEntropyView(ui::win32::Win32Ui& ui) {
-    ui.registerView(EntropyDialog::kKind,
-                    [](ui::DialogModel& model, ui::win32::Win32Ui& u, HWND owner) {
-                        EntropyView view(static_cast<EntropyDialog&>(model), u);
-                        return view.runModal(owner) == IDOK;
-                    });
+void addEntropyView(ui::win32::Win32Ui& ui) {
+    signer_views::addView<EntropyDialog, EntropyView>(ui);
 }

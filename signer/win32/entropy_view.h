@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerEntropyView(ui::win32::Win32Ui& ui);
+void addEntropyView(ui::win32::Win32Ui& ui);

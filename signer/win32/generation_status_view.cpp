@@ -7,7 +7,7 @@
 #include "signer/help_topics.h"
 #include "signer/win32/generation_messages.h"
 #include "signer/win32/generation_status_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 #include "ui/win32/progress_bar.h"
 
 namespace {
@@ -42,10 +42,12 @@ class DialogKeys {
     static inline HHOOK hook_ = nullptr;
 };
 
-class GenerationStatusView : public ui::win32::Dialog {
+class GenerationStatusView : public signer_views::View<GenerationStatusWindow> {
   public:
     GenerationStatusView(GenerationStatusWindow& model, ui::win32::Win32Ui& ui)
-        : Dialog(IDD_GENERATION_STATUS), model_(model), ui_(ui) {}
+        : View(IDD_GENERATION_STATUS, model, ui) {
+        helpTopic_ = kHelpGenerationStatus;
+    }
 
   private:
     bool onInit() override {
@@ -93,29 +95,22 @@ class GenerationStatusView : public ui::win32::Dialog {
         focusItem(model_.focus == GenerationStatusWindow::Focus::Ok ? IDOK : IDC_GEN_PASSPHRASE);
     }
     void onCancel() override { model_.cancelPressed(); }
-    bool onMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
+    bool onViewMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
         (void)l;
         switch (message) {
             case kGenerationNoticeMessage:
                 model_.notice(static_cast<GenerationNotice>(w));
                 result = 0;
                 return true;
-            case WM_HELP:
-                ui_.showHelp(kHelpGenerationStatus);
-                result = TRUE;
-                return true;
             case WM_DESTROY: DialogKeys::detach(handle()); return false;
             default: return false;
         }
     }
-
-    GenerationStatusWindow& model_;
-    ui::win32::Win32Ui& ui_;
 };
 
 }  // namespace
 
-void registerGenerationStatusView(ui::win32::Win32Ui& ui) {
+void addGenerationStatusView(ui::win32::Win32Ui& ui) {
     ui.registerWindow(
         GenerationStatusWindow::kKind,
         [](ui::DialogModel& model, ui::win32::Win32Ui& u) -> std::unique_ptr<ui::win32::Dialog> {

@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerGenerationStatusView(ui::win32::Win32Ui& ui);
+void addGenerationStatusView(ui::win32::Win32Ui& ui);

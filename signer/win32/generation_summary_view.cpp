@@ -3,14 +3,16 @@
 #include "signer/generation_summary.h"
 #include "signer/help_topics.h"
 #include "signer/win32/generation_summary_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 
 namespace {
 
-class GenerationSummaryView : public ui::win32::Dialog {
+class GenerationSummaryView : public signer_views::View<GenerationSummary> {
   public:
     GenerationSummaryView(GenerationSummary& model, ui::win32::Win32Ui& ui)
-        : Dialog(IDD_GENERATION_SUMMARY), model_(model), ui_(ui) {}
+        : View(IDD_GENERATION_SUMMARY, model, ui) {
+        helpTopic_ = kHelpGenerationSummary;
+    }
 
   private:
     bool onInit() override {
@@ -29,25 +31,10 @@ class GenerationSummaryView : public ui::win32::Dialog {
             default: return Dialog::onCommand(id, code, control);
         }
     }
-    bool onMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
-        (void)w;
-        (void)l;
-        if (message != WM_HELP) return false;
-        ui_.showHelp(kHelpGenerationSummary);
-        result = TRUE;
-        return true;
-    }
-
-    GenerationSummary& model_;
-    ui::win32::Win32Ui& ui_;
 };
 
 }  // namespace
 
-void registerGenerationSummaryView(ui::win32::Win32Ui& ui) {
-    ui.registerView(GenerationSummary::kKind,
-                    [](ui::DialogModel& model, ui::win32::Win32Ui& u, HWND owner) {
-                        GenerationSummaryView view(static_cast<GenerationSummary&>(model), u);
-                        return view.runModal(owner) == IDOK;
-                    });
+void addGenerationSummaryView(ui::win32::Win32Ui& ui) {
+    signer_views::addView<GenerationSummary, GenerationSummaryView>(ui);
 }

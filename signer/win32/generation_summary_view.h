@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerGenerationSummaryView(ui::win32::Win32Ui& ui);
+void addGenerationSummaryView(ui::win32::Win32Ui& ui);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <exception>
 
 #include "platform/socket.h"
 #include "signer/app_settings.h"
@@ -31,7 +32,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     SignerUi ui("vanemark", settings.homeFolder + kHelpFileName);
     registerSignerViews(ui);
-    runWindowLoop(ui, settings);
+    try {
+        runWindowLoop(ui, settings);
+    } catch (const std::exception& e) {
+        // A fault of the program itself (a window without a view): say so, store nothing.
+        MessageBoxA(nullptr, e.what(), "vanemark", MB_OK | MB_ICONERROR);
+        return 1;
+    }
 
     saveSettings(settings);
     return 0;

@@ -3,14 +3,15 @@
 #include "signer/help_topics.h"
 #include "signer/validity_dialog.h"
 #include "signer/win32/validity_resource.h"
-#include "ui/win32/dialog.h"
+#include "signer/win32/view.h"
 
 namespace {
 
-class ValidityView : public ui::win32::Dialog {
+class ValidityView : public signer_views::View<ValidityDialog> {
   public:
-    ValidityView(ValidityDialog& model, ui::win32::Win32Ui& ui)
-        : Dialog(IDD_VALIDITY), model_(model), ui_(ui) {}
+    ValidityView(ValidityDialog& model, ui::win32::Win32Ui& ui) : View(IDD_VALIDITY, model, ui) {
+        helpTopic_ = kHelpValidityPeriod;
+    }
 
   private:
     static int boxId(int box) { return IDC_VALIDITY_FIRST_BOX + box; }
@@ -30,25 +31,10 @@ class ValidityView : public ui::win32::Dialog {
         }
         focusItem(boxId(model_.focusBox));
     }
-    bool onMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
-        (void)w;
-        (void)l;
-        if (message != WM_HELP) return false;
-        ui_.showHelp(kHelpValidityPeriod);
-        result = TRUE;
-        return true;
-    }
-
-    ValidityDialog& model_;
-    ui::win32::Win32Ui& ui_;
 };
 
 }  // namespace
 
-void registerValidityView(ui::win32::Win32Ui& ui) {
-    ui.registerView(ValidityDialog::kKind,
-                    [](ui::DialogModel& model, ui::win32::Win32Ui& u, HWND owner) {
-                        ValidityView view(static_cast<ValidityDialog&>(model), u);
-                        return view.runModal(owner) == IDOK;
-                    });
+void addValidityView(ui::win32::Win32Ui& ui) {
+    signer_views::addView<ValidityDialog, ValidityView>(ui);
 }

@@ -3,4 +3,4 @@
 
 #include "ui/win32/win32_ui.h"
 
-void registerValidityView(ui::win32::Win32Ui& ui);
+void addValidityView(ui::win32::Win32Ui& ui);

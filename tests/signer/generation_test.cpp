@@ -18,7 +18,7 @@
 #include "signer/validity_dialog.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 

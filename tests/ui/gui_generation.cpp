@@ -2,38 +2,29 @@
 // with the pass phrase typed while the worker runs and after it finished, Retry and Cancel for a
 // signature folder that went away, an abort, the summary and the steps window's second appearance;
 // then vanecli signs a file with the new key.
-#include "tests/ui/generation_scenario.h"
-
+#include <windows.h>
+// After windows.h: it needs its types.
 #include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
-#include <vector>
+#include <string>
 
-#include "keystore/settings_location.h"
-#include "platform/settings.h"
-#include "signer/win32/entropy_resource.h"
-#include "signer/win32/generation_status_resource.h"
-#include "signer/win32/generation_summary_resource.h"
 #include "signer/win32/resource.h"
-#include "signer/win32/validity_resource.h"
 #include "tests/signer/fixtures.h"
+#include "tests/ui/gui_driver.h"
+
+namespace gui {
 
 namespace {
 
-const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
 const char* const kValidityTitle = "Please specify the validity period of your signature";
 const char* const kEntropyTitle = "Generating a Random Number for Digital Signature";
 const char* const kStatusTitle = "Generating Digital Signature......Please wait....";
 const char* const kFinishedTitle = "Signature Generation Finished. Please enter a pass phrase.";
 const char* const kSummaryTitle = "Digital Signature Generation Finished.";
-const int kMessageText = 65535;
 
-const GuiReport* g_report = nullptr;
-PROCESS_INFORMATION g_process{};
-
-bool check(bool ok, const std::string& what) { return g_report->check(ok, what); }
-
+// Line ends as \n, for the result file.
 std::string shown(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -45,62 +36,6 @@ std::string shown(const std::string& text) {
     return out;
 }
 
-bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
-    return check(got == want, what + ": [" + shown(got) + "]" +
-                                  (got == want ? "" : " wanted [" + shown(want) + "]"));
-}
-
-void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
-
-HWND findDialog(const std::string& title) {
-    HWND w = FindWindowA("#32770", title.c_str());
-    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
-}
-
-HWND waitDialog(const std::string& title, int ms = 20000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (HWND w = findDialog(title)) {
-            pause(300);
-            return w;
-        }
-        Sleep(50);
-    }
-    check(false, "window appears: " + title);
-    return nullptr;
-}
-
-bool waitGone(HWND w, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (!IsWindow(w) || !IsWindowVisible(w)) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-std::string windowText(HWND w) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-    std::vector<char> buffer(length + 2, '\0');
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                        SMTO_ABORTIFHUNG, 5000, &got);
-    return std::string(buffer.data());
-}
-
-std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
-
-void setItemText(HWND dialog, int id, const std::string& text) {
-    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-void press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    pause();
-}
-
 HWND focusOf(HWND dialog) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -108,13 +43,14 @@ HWND focusOf(HWND dialog) {
     return info.hwndFocus;
 }
 
-void answerBox(const std::string& title, const std::string& textStart, int button,
-               const std::string& shot, int waitMs = 20000) {
+// A message box whose text starts as given; shot may be empty.
+void answerBoxStarting(const std::string& title, const std::string& textStart, int button,
+                       const std::string& shot, int waitMs = 20000) {
     HWND box = waitDialog(title, waitMs);
     if (!box) return;
     std::string text = itemText(box, kMessageText);
     check(text.rfind(textStart, 0) == 0, "message \"" + title + "\": [" + shown(text) + "]");
-    if (!shot.empty()) g_report->screenshot(box, shot);
+    if (!shot.empty()) screenshot(box, shot);
     press(box, button);
     waitGone(box);
 }
@@ -135,43 +71,15 @@ int countFiles(const std::string& folder, const char* pattern) {
     return n;
 }
 
-platform::SettingsKey settingsKey() {
-    return platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
-}
-
-std::string setting(const char* name) {
-    std::string value;
-    settingsKey().readText(name, value);
-    return value;
-}
-
-// Ends a vanemark that a failed step left running.
-void stopProgram() {
-    if (g_process.hProcess == nullptr) return;
-    if (WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0)
-        TerminateProcess(g_process.hProcess, 1);
-    CloseHandle(g_process.hProcess);
-    CloseHandle(g_process.hThread);
-    g_process = {};
-}
-
-bool startProgram(const std::string& exe, const char* pauseMs) {
-    stopProgram();
+// vanemark with its key computation slowed down by pauseMs after each progress step.
+bool startWithPause(const std::string& exe, const char* pauseMs) {
     SetEnvironmentVariableA("QVN_TEST_GENERATION_PAUSE_MS", pauseMs);
-    std::string folder = exe.substr(0, exe.rfind('\\') + 1);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    std::string command = "\"" + exe + "\"";
-    return check(CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                folder.c_str(), &si, &g_process) != FALSE,
-                 "vanemark starts");
+    return startProgram(exe);
 }
 
 bool exitProgram(HWND steps) {
     press(steps, IDC_STEPS_EXIT);
-    bool ended = WaitForSingleObject(g_process.hProcess, 15000) == WAIT_OBJECT_0;
-    stopProgram();
-    return check(ended, "vanemark ends after Exit");
+    return waitProgramEnd();
 }
 
 // Runs a program to its end; its exit code, or -1.
@@ -211,16 +119,16 @@ void validityDialog(bool detailed) {
                   to[2] == from[2] && to[3] == from[3] && to[4] == from[4] && to[5] == from[5],
               "To is From five years later");
         check(focusOf(v) == GetDlgItem(v, IDOK), "focus on OK");
-        g_report->screenshot(v, "validity");
+        screenshot(v, "validity");
         std::string day = from[2];
         setItemText(v, IDC_VALIDITY_FIRST_BOX + 2, "12a");
         setItemText(v, IDC_VALIDITY_FIRST_BOX + 6, "2037");
         press(v, IDOK);
-        answerBox("vanemark", "Please enter an integer.", IDOK, "validity-not-a-number");
+        answerBoxStarting("vanemark", "Please enter an integer.", IDOK, "validity-not-a-number");
         check(focusOf(v) == GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 2), "focus on From day");
         setItemText(v, IDC_VALIDITY_FIRST_BOX + 2, day);
         press(v, IDOK);
-        answerBox("vanemark", "Please enter an integer between 1970 and 2036.", IDOK, "");
+        answerBoxStarting("vanemark", "Please enter an integer between 1970 and 2036.", IDOK, "");
         check(focusOf(v) == GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 6), "focus on To year");
         setItemText(v, IDC_VALIDITY_FIRST_BOX + 6, to[0]);
     }
@@ -243,7 +151,7 @@ void entropyDialog(bool detailed) {
     moveMouse(e, 192);
     if (detailed) {
         check(SendMessageA(bar, PBM_GETPOS, 0, 0) == 64, "64 samples after 192 moves");
-        g_report->screenshot(e, "entropy-half-way");
+        screenshot(e, "entropy-half-way");
     }
     moveMouse(e, 190);
     pause(300);
@@ -280,7 +188,7 @@ std::string summary(const std::string& sig, bool continueButton, bool picture) {
           "summary validity and folder");
     checkEqual(itemText(s, IDC_SUMMARY_PRIVATE), id + ".key", "private file name");
     checkEqual(itemText(s, IDC_SUMMARY_PUBLIC), id + ".txt", "public file name");
-    if (picture) g_report->screenshot(s, "summary");
+    if (picture) screenshot(s, "summary");
     press(s, continueButton ? IDC_SUMMARY_CONTINUE : IDC_SUMMARY_EXIT);
     check(waitGone(s),
           std::string("summary closes with ") + (continueButton ? "Continue" : "Exit"));
@@ -289,7 +197,7 @@ std::string summary(const std::string& sig, bool continueButton, bool picture) {
 
 // Pass phrase typed while the worker still runs (the program slows the worker down).
 std::string whileComputing(const std::string& exe, const std::string& sig) {
-    if (!startProgram(exe, "400")) return {};
+    if (!startWithPause(exe, "400")) return {};
     HWND steps = waitDialog(kStepsTitle);
     if (!steps) return {};
     HWND status = startGeneration(steps, true);
@@ -301,24 +209,24 @@ std::string whileComputing(const std::string& exe, const std::string& sig) {
                "Signature Generation Status: Working.... Please wait...", "status line");
     checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter a pass phrase:", "prompt");
     check(focusOf(status) == GetDlgItem(status, IDC_GEN_PASSPHRASE), "focus on the pass phrase");
-    g_report->screenshot(status, "status-working");
+    screenshot(status, "status-working");
     enterPassPhrase(status, "gui pass phrase");
     checkEqual(itemText(status, IDC_GEN_PROMPT),
                "Please enter your pass phrase again for verification:", "verification prompt");
-    g_report->screenshot(status, "status-verifying");
+    screenshot(status, "status-verifying");
     enterPassPhrase(status, "gui pass phrase");
     checkEqual(itemText(status, IDC_GEN_INSTRUCTION),
                "Pass phrase OK. Please wait for signature generation to complete.",
                "accepted while computing");
     check(!enabled(status, IDC_GEN_PASSPHRASE), "pass-phrase box disabled");
     check(findDialog(kStatusTitle) == status, "the worker still runs");
-    g_report->screenshot(status, "status-pass-phrase-ok");
+    screenshot(status, "status-pass-phrase-ok");
     std::string id = summary(sig, false, true);
     check(fileExists(sig + id + ".key") && fileExists(sig + id + ".txt"), "both files written");
     check(countFiles(sig, "*.new") == 0, "nothing half-written left");
     checkEqual(itemText(steps, IDC_STEP3), "Create\nSigned\n Files", "second appearance");
     check(enabled(steps, IDC_GENERATE) && enabled(steps, IDC_STEPS_EXIT), "Generate and Exit back");
-    g_report->screenshot(steps, "steps-after-generation");
+    screenshot(steps, "steps-after-generation");
     if (!exitProgram(steps)) return id;
     checkEqual(setting("DefZIPKeyFile"), sig + id + ".key", "the new signature is current");
     return id;
@@ -326,7 +234,7 @@ std::string whileComputing(const std::string& exe, const std::string& sig) {
 
 // Pass phrase typed after the worker finished, with a wrong verification first; Continue.
 std::string afterFinishing(const std::string& exe, const std::string& sig) {
-    if (!startProgram(exe, "0")) return {};
+    if (!startWithPause(exe, "0")) return {};
     HWND steps = waitDialog(kStepsTitle);
     if (!steps) return {};
     startGeneration(steps, false, false);
@@ -337,11 +245,11 @@ std::string afterFinishing(const std::string& exe, const std::string& sig) {
     checkEqual(itemText(status, IDC_GEN_EXPLANATION), "", "explanation emptied");
     check(SendMessageA(GetDlgItem(status, IDC_GEN_PROGRESS), PBM_GETPOS, 0, 0) == 99,
           "progress at 99");
-    g_report->screenshot(status, "status-finished");
+    screenshot(status, "status-finished");
     enterPassPhrase(status, "one");
     enterPassPhrase(status, "two");
-    answerBox("vanemark", "Pass phrase verification error! Please try again.", IDOK,
-              "pass-phrase-mismatch");
+    answerBoxStarting("vanemark", "Pass phrase verification error! Please try again.", IDOK,
+                      "pass-phrase-mismatch");
     checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter your pass phrase:", "prompt again");
     enterPassPhrase(status, "second pass");
     enterPassPhrase(status, "second pass");
@@ -355,7 +263,7 @@ std::string afterFinishing(const std::string& exe, const std::string& sig) {
 // The signature folder goes away while the worker runs: Retry, then Cancel; then an abort.
 void failures(const std::string& exe, const std::string& sig, const std::string& current) {
     settingsKey().writeText("SigFolder", sig);
-    if (!startProgram(exe, "200")) return;
+    if (!startWithPause(exe, "200")) return;
     HWND steps = waitDialog(kStepsTitle);
     if (!steps) return;
     HWND status = startGeneration(steps, false);
@@ -365,11 +273,12 @@ void failures(const std::string& exe, const std::string& sig, const std::string&
           "signature folder removed while the worker runs");
     enterPassPhrase(status, "x");
     enterPassPhrase(status, "x");
-    answerBox("Error Opening Signature File",
-              "ERROR - Cannot open private signature file for output!\n" + sig, IDRETRY,
-              "private-file-retry-cancel", 180000);
-    answerBox("Error Opening Signature File",
-              "ERROR - Cannot open private signature file for output!\n" + sig, IDCANCEL, "");
+    answerBoxStarting("Error Opening Signature File",
+                      "ERROR - Cannot open private signature file for output!\n" + sig, IDRETRY,
+                      "private-file-retry-cancel", 180000);
+    answerBoxStarting("Error Opening Signature File",
+                      "ERROR - Cannot open private signature file for output!\n" + sig, IDCANCEL,
+                      "");
     check(findDialog(kSummaryTitle) == nullptr, "no summary after Cancel");
     check(enabled(steps, IDC_GENERATE), "Generate back after Cancel");
 
@@ -378,12 +287,12 @@ void failures(const std::string& exe, const std::string& sig, const std::string&
     status = startGeneration(steps, false);
     if (!status) return;
     press(status, IDCANCEL);
-    answerBox("Abort the Signature Generation Process?",
-              "I am still busy generating a new digital signature. Do you want to abort?", IDNO,
-              "abort-question");
+    answerBoxStarting("Abort the Signature Generation Process?",
+                      "I am still busy generating a new digital signature. Do you want to abort?",
+                      IDNO, "abort-question");
     check(findDialog(kStatusTitle) == status, "No keeps the generation");
     press(status, IDCANCEL);
-    answerBox("Abort the Signature Generation Process?", "I am still busy", IDYES, "");
+    answerBoxStarting("Abort the Signature Generation Process?", "I am still busy", IDYES, "");
     check(waitGone(status), "Yes closes the status window");
     check(countFiles(sig, "*") == 0, "no file after the abort");
     check(enabled(steps, IDC_GENERATE) && enabled(steps, IDC_STEPS_EXIT), "Generate back");
@@ -393,8 +302,7 @@ void failures(const std::string& exe, const std::string& sig, const std::string&
 
 }  // namespace
 
-void generationScenario(const std::string& exe, const GuiReport& report) {
-    g_report = &report;
+void generation(const std::string& exe) {
     clearSignerSettings();
     std::string base = exe.substr(0, exe.rfind('\\') + 1);
     std::string user = base + "user\\";
@@ -415,7 +323,6 @@ void generationScenario(const std::string& exe, const GuiReport& report) {
     check(!first.empty() && !second.empty() && first != second, "two different signatures");
     check(true, "two runs took " + std::to_string(seconds) + " s");
     failures(exe, user + "gone\\", sig + second + ".key");
-    stopProgram();
 
     // The console signer signs with the first new key and its pass phrase.
     std::string cli = base + "vanecli.exe";
@@ -433,3 +340,5 @@ void generationScenario(const std::string& exe, const GuiReport& report) {
         cli, "\"-k" + sig + first + ".key\" \"-pnot it\" \"" + in + "\" \"" + base + "wrong.txt\"");
     check(wrong != 0, "a wrong pass phrase does not sign");
 }
+
+}  // namespace gui

@@ -151,6 +151,7 @@ void entropyDialog(bool detailed) {
     moveMouse(e, 192);
     if (detailed) {
         check(SendMessageA(bar, PBM_GETPOS, 0, 0) == 64, "64 samples after 192 moves");
+        pause(600);
         screenshot(e, "entropy-half-way");
     }
     moveMouse(e, 190);
@@ -209,6 +210,7 @@ std::string whileComputing(const std::string& exe, const std::string& sig) {
                "Signature Generation Status: Working.... Please wait...", "status line");
     checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter a pass phrase:", "prompt");
     check(focusOf(status) == GetDlgItem(status, IDC_GEN_PASSPHRASE), "focus on the pass phrase");
+    pause(600);  // what the closed dialog covered is painted again
     screenshot(status, "status-working");
     enterPassPhrase(status, "gui pass phrase");
     checkEqual(itemText(status, IDC_GEN_PROMPT),

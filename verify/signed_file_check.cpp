@@ -41,33 +41,27 @@ bool digestCovered(ByteSource& source, int64_t end, bool textMode, uint8_t diges
 std::string ordinal(size_t n) { return "notary certificate " + std::to_string(n); }
 
 // Every block must read, verify and certify the very key that made the signature.
-void checkCertificates(VerifyReport& report, int64_t now) {
-    std::string_view bytes(report.layout.certificateBytes);
+void checkCertificates(VerifyReport& report, const std::string& certificateBytes, int64_t now) {
+    std::string_view bytes(certificateBytes);
     std::string block;
     for (size_t n = 1;; ++n) {
-        std::string_view before = bytes;
+        // Text around the blocks is skipped, as the signers' own list readers skip it.
         const int read = readCertificateBlock(bytes, block);
-        if (read == kBlockNoMore) {
-            if (before.find_first_not_of(" \t\r\n") != std::string_view::npos) {
-                fail(report, VerifyStatus::Invalid,
-                     "the certificate block holds more than notary certificates");
-            }
-            break;
-        }
+        if (read == kBlockNoMore) break;
         if (read != kBlockRead) {
             fail(report, VerifyStatus::Invalid, ordinal(n) + " is cut off or too long");
-            return;
+            break;
         }
         NotaryCertificate record;
         if (!certificateUsable(parseCertificate(block, record, now))) {
             fail(report, VerifyStatus::Invalid, ordinal(n) + " does not verify");
-            return;
+            break;
         }
         if (std::memcmp(record.keyModulus, report.layout.modulus, sizeof record.keyModulus) != 0 ||
             record.keyValidFrom != report.layout.validFrom ||
             record.keyValidTo != report.layout.validTo) {
             fail(report, VerifyStatus::Invalid, ordinal(n) + " certifies another key");
-            return;
+            break;
         }
         report.notaries.push_back(std::move(record));
     }
@@ -85,6 +79,22 @@ std::string collapsedBlanks(const std::string& line) {
         const bool blank = c == ' ' || c == '\t';
         if (!blank || out.empty() || out.back() != ' ') out.push_back(blank ? ' ' : c);
     }
+    return out;
+}
+
+// Each run of blanks and tabs as one blank, none before a line end or at the end.
+std::string blanksAsSigned(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank) {
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+            continue;
+        }
+        if ((c == '\r' || c == '\n') && !out.empty() && out.back() == ' ') out.pop_back();
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 
@@ -170,11 +180,17 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
     report.serialNumber = bigEndian(block + 28);
     report.status = VerifyStatus::Valid;
 
+    // A text signature covers the words, not the blanks between them: what is shown of a text
+    // file is shown with its blank runs as one blank, the way it was signed.
+    const bool textMode = t.sigBlock == 'T';
+    const std::string certificateBytes =
+        textMode ? blanksAsSigned(t.certificateBytes) : t.certificateBytes;
+    if (textMode) report.layout.recordedName = blanksAsSigned(t.recordedName);
     if (t.certBlock == 'C') {
-        checkCertificates(report, now);
+        checkCertificates(report, certificateBytes, now);
     } else if (t.certBlock == 'U') {
         report.hasSignerStatement = true;
-        report.signer = readSignerStatement(t.certificateBytes);
+        report.signer = readSignerStatement(certificateBytes);
     }
     return report;
 }

@@ -116,10 +116,12 @@ std::string renderedTail(const TrailerLayout& t) {
     return rows;
 }
 
-bool isSigBlockWord(std::string_view word, char& letter) {
-    if (word.size() != kSigBlockTag.size() + 1 ||
-        word.substr(0, kSigBlockTag.size()) != kSigBlockTag)
-        return false;
+// The SigBlock row follows the certificate bytes directly, which need not end with a line end: the
+// tag may end a longer word.
+bool endsWithSigBlockTag(std::string_view word, char& letter) {
+    if (word.size() < kSigBlockTag.size() + 1) return false;
+    word = word.substr(word.size() - kSigBlockTag.size() - 1);
+    if (word.substr(0, kSigBlockTag.size()) != kSigBlockTag) return false;
     letter = word.back();
     return letter == 'B' || letter == 'X' || letter == 'T';
 }
@@ -159,7 +161,7 @@ TailRead readTail(std::string_view tail, TrailerLayout& t, size_t& sigRow, size_
     countEnd = words.position();
     while (countEnd < tail.size() && !isBlank(tail[countEnd])) ++countEnd;
     if (!words.nextHex(second) || !words.nextHex(first) || !words.next(word) ||
-        !isSigBlockWord(word, t.sigBlock)) {
+        !endsWithSigBlockTag(word, t.sigBlock)) {
         reason = "the SigBlock row is unreadable";
         return TailRead::Damaged;
     }
@@ -167,7 +169,7 @@ TailRead readTail(std::string_view tail, TrailerLayout& t, size_t& sigRow, size_
         reason = "the SigBlock row does not read 0100 0100";
         return TailRead::Damaged;
     }
-    sigRow = words.position();
+    sigRow = words.position() + word.size() - kSigBlockTag.size() - 1;
     return TailRead::Read;
 }
 
@@ -399,7 +401,7 @@ bool completeRowsFollowedByData(ByteSource& source, int64_t offset) {
     ForwardWords words(window, 0);
     std::string_view word;
     char letter = 0;
-    if (!words.next(word) || !isSigBlockWord(word, letter)) return false;
+    if (!words.next(word) || !endsWithSigBlockTag(word, letter)) return false;
     uint32_t v = 0;
     for (int i = 0; i < 3 + 64 + 2; ++i) {
         if (!words.nextHex(v)) return false;
@@ -466,7 +468,7 @@ LocateResult locateTrailer(ByteSource& source, TrailerLayout& layout, std::strin
         return LocateResult::Damaged;
     }
     if (scan.lastSigBlock >= 0 || scan.anyStart) {
-        reason = "the signature trailer is cut off";
+        reason = "the signature trailer is cut off or damaged";
         return LocateResult::Damaged;
     }
     reason = "no signature trailer";

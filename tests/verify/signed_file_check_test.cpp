@@ -192,12 +192,12 @@ TEST(SignedFileCheck, NamesAndCertificatesThatLookLikeRowsDoNotMislead) {
     SignedFile f;
     f.content = kText;
     f.certificate = signerBlock("Alice" + fake, "more" + fake);
-    f.name = "a<!-- FNAT==* b.txt";
+    f.recordedName = "a<!-- FNAT==* b.txt";
     for (uint32_t flags : {0u, TRAILER_TEXT}) {
         f.flags = flags;
         VerifyReport r = verifyBytes(sign(f));
         ASSERT_EQ(r.status, VerifyStatus::Valid) << r.reason;
-        EXPECT_EQ(r.layout.recordedName, f.name);
+        EXPECT_EQ(r.layout.recordedName, f.recordedName);
         EXPECT_EQ(r.layout.certBlock, 'U');
         EXPECT_EQ(r.layout.certificateBytes, f.certificate);
         EXPECT_EQ(r.signer.name, "Alice");

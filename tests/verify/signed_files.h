@@ -24,6 +24,7 @@ struct SignedFile {
     uint32_t flags = 0;
     TrailerVariant variant = TrailerVariant::Console;
     std::string name = "report.txt";
+    std::string recordedName;  // for the file-name row instead of name (any bytes, "" for name)
     uint32_t timeStamp = kTimeStamp;
     const SignatureKey* key = nullptr;  // testKey(0) when null
 };
@@ -39,8 +40,12 @@ inline std::string sign(const SignedFile& f) {
         writeFileText(certPath, f.certificate);
     }
     const SignatureKey& key = f.key != nullptr ? *f.key : testcerts::testKey(0);
-    if (appendSignatureTrailer(key, path, certPath, f.timeStamp, kSerial, f.flags, f.variant) != 0)
+    TrailerExtras extras;
+    extras.recordedName = f.recordedName;
+    if (appendSignatureTrailer(key, path, certPath, f.timeStamp, kSerial, f.flags, f.variant, {},
+                               extras) != 0) {
         return "";
+    }
     return readFileText(path);
 }
 

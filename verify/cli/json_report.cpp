@@ -37,7 +37,8 @@ class Object {
     Object& number(const char* name, int64_t value) { return raw(name, std::to_string(value)); }
     Object& boolean(const char* name, bool value) { return raw(name, value ? "true" : "false"); }
     Object& raw(const char* name, const std::string& json) {
-        text_ += (text_.size() > 1 ? "," : "") + jsonString(name) + ":" + json;
+        if (text_.size() > 1) text_.push_back(',');
+        text_.append(jsonString(name)).append(":").append(json);
         return *this;
     }
     std::string done() { return text_ + "}"; }
@@ -113,7 +114,8 @@ std::string jsonReport(const FileVerdict& v) {
             no.number("serialNumber", n.serialNumber).number("issueDate", n.issueDate);
             no.number("validFrom", n.certValidFrom).number("validTo", n.certValidTo);
             no.field("statement", expandCertificateStatement(n));
-            notaries += (notaries.size() > 1 ? "," : "") + no.done();
+            if (notaries.size() > 1) notaries.push_back(',');
+            notaries.append(no.done());
         }
         o.raw("notaries", notaries + "]");
         if (r.hasSignerStatement) {

@@ -11,8 +11,9 @@
 
 namespace {
 
-// Large pieces keep a 1 GiB file to a few thousand reads; memory stays small.
-constexpr size_t kDigestPiece = 1 << 20;
+// A piece small enough to stay in the processor's cache from the read to the digest, large enough
+// to keep the reads few.
+constexpr size_t kDigestPiece = 1 << 16;
 
 uint32_t bigEndian(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];

@@ -271,8 +271,34 @@ bool startsWithWords(std::string_view text, std::string_view marker) {
     return true;
 }
 
+// Where the certificate bytes of a text-mode trailer end: before the SC row, if there is one.
+struct RegionEnd {
+    size_t contentEnd = 0;  // just after the last non-blank byte before the SC row
+    size_t bytesEnd = 0;    // where the certificate bytes end (the SC row's start, or the end)
+    bool scRow = false;
+};
+
+RegionEnd regionEndOf(std::string_view view) {
+    constexpr std::string_view sc = "==SC:xxxxx";
+    RegionEnd e;
+    size_t end = view.size();
+    while (end > 0 && isBlank(view[end - 1])) --end;
+    e.bytesEnd = view.size();
+    if (end >= sc.size() && view.substr(end - sc.size(), sc.size()) == sc &&
+        (end == sc.size() || isBlank(view[end - sc.size() - 1]))) {
+        e.scRow = true;
+        e.bytesEnd = end - sc.size();
+        end = e.bytesEnd;
+        while (end > 0 && isBlank(view[end - 1])) --end;
+    }
+    e.contentEnd = end;
+    return e;
+}
+
 // A text-mode candidate for the CertBlock row at c in region, which ends at the SigBlock row.
-bool textCandidate(const std::string& region, int64_t regionStart, size_t c, TrailerLayout& t) {
+// Every look is bounded, so that trying many candidates stays linear in the region.
+bool textCandidate(const std::string& region, const RegionEnd& end, int64_t regionStart, size_t c,
+                   TrailerLayout& t) {
     std::string_view view(region);
     const size_t after = c + kCertBlockTag.size();
     if (after + 1 >= view.size() || !isBlank(view[after + 1])) return false;
@@ -280,24 +306,14 @@ bool textCandidate(const std::string& region, int64_t regionStart, size_t c, Tra
     const char letter = view[after];
     size_t p = after + 1;
     while (p < view.size() && isBlank(view[p]) && p - after <= kBlankRunLimit) ++p;
-    std::string bytes;
-    bool scRow = false;
     if (letter == 'N') {
-        std::string_view rest = trimBlanks(view.substr(after + 1));
-        if (!rest.empty() && rest != "==SC:xxxxx") return false;
-        scRow = !rest.empty();
+        if (after + 1 < end.contentEnd) return false;  // certificate bytes without certificates
     } else if (letter == 'U' || letter == 'C') {
-        if (!startsWithWords(view.substr(p), letter == 'U' ? kSignerStart : kCertificateStart))
+        if (p >= end.bytesEnd ||
+            !startsWithWords(view.substr(p, end.bytesEnd - p),
+                             letter == 'U' ? kSignerStart : kCertificateStart)) {
             return false;
-        std::string_view content = view.substr(p);
-        std::string_view trimmed = content;
-        while (!trimmed.empty() && isBlank(trimmed.back())) trimmed.remove_suffix(1);
-        constexpr std::string_view sc = "==SC:xxxxx";
-        if (trimmed.size() >= sc.size() && trimmed.substr(trimmed.size() - sc.size()) == sc) {
-            scRow = true;
-            content = content.substr(0, trimmed.size() - sc.size());
         }
-        bytes.assign(content);
     } else {
         return false;
     }
@@ -311,27 +327,33 @@ bool textCandidate(const std::string& region, int64_t regionStart, size_t c, Tra
     const size_t searchFrom = headerStart > static_cast<size_t>(kNameWindow + kBlankRunLimit)
                                   ? headerStart - static_cast<size_t>(kNameWindow + kBlankRunLimit)
                                   : 0;
-    const size_t tag = view.rfind("FNAT==*", headerStart);
-    if (tag == std::string_view::npos || tag < searchFrom) return false;
+    std::string_view nameArea = view.substr(searchFrom, headerStart - searchFrom);
+    const size_t found = nameArea.rfind("FNAT==*");
+    if (found == std::string_view::npos) return false;
+    const size_t tag = searchFrom + found;
     size_t nameStart = tag + 7;
     while (nameStart < headerStart && (view[nameStart] == ' ' || view[nameStart] == '\t'))
         ++nameStart;
-    size_t nameEnd = view.find_first_of("\r\n", nameStart);
-    if (nameEnd == std::string_view::npos || nameEnd > headerStart) return false;
+    const size_t eol = view.substr(nameStart, headerStart - nameStart).find_first_of("\r\n");
+    if (eol == std::string_view::npos) return false;
+    const size_t nameEnd = nameStart + eol;
     if (!trimBlanks(view.substr(nameEnd, headerStart - nameEnd)).empty()) return false;
     BackwardWords opening(view, tag, kBlankRunLimit);
     std::string_view word;
     if (!opening.next(word) || word != "<!--") return false;
     size_t open = opening.position();
-    while (open > 0 && isBlank(view[open - 1]) && view[open - 1] != '\n') --open;
+    while (open > 0 && isBlank(view[open - 1]) && view[open - 1] != '\n' &&
+           opening.position() - open < kBlankRunLimit) {
+        --open;
+    }
     if (open > 0 && view[open - 1] == '\n') --open;
     if (open > 0 && view[open - 1] == '\r') --open;
     t.trailerStart = regionStart + static_cast<int64_t>(open);
     t.recordedName = region.substr(nameStart, nameEnd - nameStart);
     std::copy(header, header + 7, t.header);
     t.certBlock = letter;
-    t.certificateBytes = std::move(bytes);
-    t.scRow = scRow;
+    t.certificateBytes = letter == 'N' ? std::string() : region.substr(p, end.bytesEnd - p);
+    t.scRow = end.scRow;
     t.headerByCount = false;
     return true;
 }
@@ -348,11 +370,12 @@ LocateResult headerByRows(ByteSource& source, int64_t sigRow, TrailerLayout& t,
         reason = "read error";
         return LocateResult::ReadError;
     }
+    const RegionEnd end = regionEndOf(region);
     size_t from = region.size();
     while (from > 0) {
         const size_t c = region.rfind(kCertBlockTag, from - 1);
         if (c == std::string::npos) break;
-        if (textCandidate(region, regionStart, c, t)) return LocateResult::Found;
+        if (textCandidate(region, end, regionStart, c, t)) return LocateResult::Found;
         from = c;
     }
     reason = "the header rows of the trailer are not found";

@@ -19,10 +19,14 @@ std::string idOf(const SignatureKey& key) {
     return id;
 }
 
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
+std::string replaceAll(const std::string& s, const std::string& from, const std::string& to) {
+    std::string out;
+    size_t pos = 0;
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, pos)) {
+        out.append(s, pos, at - pos).append(to);
+        pos = at + from.size();
+    }
+    return out.append(s, pos, std::string::npos);
 }
 
 // Another hexadecimal digit.
@@ -202,6 +206,23 @@ TEST(SignedFileCheck, NamesAndCertificatesThatLookLikeRowsDoNotMislead) {
         EXPECT_EQ(r.layout.certificateBytes, f.certificate);
         EXPECT_EQ(r.signer.name, "Alice");
     }
+}
+
+TEST(SignedFileCheck, AChangedTextFileFullOfLookAlikeRowsFindsItsOwn) {
+    // Each look-alike is a candidate for the CertBlock row once the byte count no longer fits.
+    std::string info;
+    for (int i = 0; i < 12000; ++i) {
+        info += "==CertBlock==N ==CertBlock==U -----Signer Information (Not notarized)-----\r\n";
+    }
+    SignedFile f;
+    f.content = kText;
+    f.certificate = signerBlock("Alice", info);
+    f.flags = TRAILER_TEXT;
+    VerifyReport r = verifyBytes(replaceAll(sign(f), "\r\n", "\n"));
+    ASSERT_EQ(r.status, VerifyStatus::Valid) << r.reason;
+    EXPECT_FALSE(r.layout.headerByCount);
+    EXPECT_EQ(r.signer.name, "Alice");
+    EXPECT_EQ(r.signer.information, replaceAll(info.substr(0, info.size() - 2), "\r\n", "\n"));
 }
 
 TEST(SignedFileCheck, NotaryCertificatesMustVerifyAndCertifyThisKey) {

@@ -43,8 +43,8 @@ check "text mode named" contains "$o" ", text mode"
 check "unnotarized signer shown as unconfirmed" contains "$o" "signer (not notarized, the signer's own statement): Alice Author"
 check "signer information shown" contains "$o" "| Main St. 1, Town"
 verify "$(hostpath "$work/c.bin")"
-check "notary named with its ID" contains "$o" "notary:  Notary One, notary ID $notary"
-check "certificate serial" contains "$o" "certificate 7 issued Sep 09, 2001 01:46:40 GMT to  Alice"
+check "notary named with its ID" contains "$o" "notary: Notary One, notary ID $notary"
+check "certificate serial" contains "$o" "certificate 7 issued Sep 09, 2001 01:46:40 GMT to Alice"
 check "expanded statement" contains "$o" "| The key of Alice, serial 7."
 
 # --- changes ---

@@ -36,6 +36,12 @@ std::string indented(const std::string& text, const char* indent) {
     return out;
 }
 
+// Certificates keep the blank after "Issued by:" and "Issued to:" in their names.
+std::string name(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return printable(first == std::string::npos ? std::string() : text.substr(first));
+}
+
 std::string validity(int32_t from, int32_t to) {
     return "valid from " + formatUtcTime(from) + " to " + formatUtcTime(to);
 }
@@ -64,9 +70,9 @@ std::string textReport(const FileVerdict& v) {
     out += "  signed: " + formatUtcTime(static_cast<int32_t>(r.timeStamp)) + ", serial number " +
            std::to_string(r.serialNumber) + ", " + modeName(t.sigBlock) + " mode\n";
     for (const NotaryCertificate& n : r.notaries) {
-        out += "  notary: " + printable(n.issuedBy) + ", notary ID " + n.notaryId + "\n";
+        out += "  notary: " + name(n.issuedBy) + ", notary ID " + n.notaryId + "\n";
         out += "    certificate " + std::to_string(n.serialNumber) + " issued " +
-               formatUtcTime(n.issueDate) + " to " + printable(n.issuedTo) + ", " +
+               formatUtcTime(n.issueDate) + " to " + name(n.issuedTo) + ", " +
                validity(n.certValidFrom, n.certValidTo) + "\n";
         std::string statement = printable(expandCertificateStatement(n), true);
         while (!statement.empty() && statement.back() == '\n') statement.pop_back();

@@ -16,14 +16,11 @@ constexpr int64_t kNameWindow = 1024;
 constexpr size_t kBlankRunLimit = 64;
 constexpr int64_t kScanPiece = 1 << 20;
 
-constexpr std::string_view kCommentStart = "\r\n<!-- FNAT==* ";
 constexpr std::string_view kCertBlockTag = "==CertBlock==";
 constexpr std::string_view kSigBlockTag = "==SigBlock==";
-constexpr std::string_view kScRow = "==SC:xxxxx\r\n";
 constexpr std::string_view kSignerStart = "-----Signer Information (Not notarized)-----";
 constexpr std::string_view kCertificateStart = "-----Quorvane: Digital Certificate-----";
 constexpr size_t kHeaderRowLength = 62;  // seven words of eight digits, six blanks between
-constexpr size_t kCertBlockRowLength = 18;
 
 // Bytes that text folding turns into blanks separate the words of a trailer.
 bool isBlank(char c) {
@@ -187,60 +184,82 @@ bool parseHeaderRow(std::string_view row, uint32_t header[7]) {
 }
 
 // The certificate bytes less the windowed signer's SC row.
-void splitScRow(std::string& bytes, bool& scRow) {
-    scRow = bytes.size() >= kScRow.size() &&
-            bytes.compare(bytes.size() - kScRow.size(), kScRow.size(), kScRow) == 0;
-    if (scRow) bytes.resize(bytes.size() - kScRow.size());
+void splitScRow(std::string& bytes, std::string_view eol, bool& scRow) {
+    const std::string row = "==SC:xxxxx" + std::string(eol);
+    scRow = bytes.size() >= row.size() &&
+            bytes.compare(bytes.size() - row.size(), row.size(), row) == 0;
+    if (scRow) bytes.resize(bytes.size() - row.size());
 }
 
-// The header rows where the byte count puts them, byte for byte as written.
-LocateResult headerByCount(ByteSource& source, int64_t sigRow, TrailerLayout& t,
+// How line ends stand in the file: as the signer wrote them, or every CR LF turned into LF (a
+// text file taken to a system of LF line ends).
+enum class LineEnds { AsWritten, LineFeeds };
+
+// The header rows where the byte count puts them, byte for byte as written but for the line ends.
+LocateResult headerByCount(ByteSource& source, int64_t sigRow, LineEnds ends, TrailerLayout& t,
                            std::string& reason) {
-    const int64_t count = t.byteCount;
+    const std::string_view eol = ends == LineEnds::AsWritten ? "\r\n" : "\n";
+    const std::string commentStart = std::string(eol) + "<!-- FNAT==* ";
+    const std::string certBlockRow = std::string(eol) + "==CertBlock==";
+    const size_t row5Length = certBlockRow.size() + 1 + eol.size();
     const auto fixedRows =
-        static_cast<int64_t>(kCommentStart.size() + 2 + kHeaderRowLength + kCertBlockRowLength);
+        static_cast<int64_t>(commentStart.size() + eol.size() + kHeaderRowLength + row5Length);
+    const int64_t count = t.byteCount;
     if (count > kMaxCertificateBytes) {
         reason = "the byte count of the SigBlock row is too large";
         return LocateResult::Damaged;
     }
-    if (sigRow < fixedRows + count) {
+    if (sigRow < fixedRows + count / 2) {
         reason = "the byte count of the SigBlock row points outside the file";
         return LocateResult::Damaged;
     }
-    const int64_t certStart = sigRow - count;
-    const int64_t regionStart = std::max<int64_t>(0, certStart - fixedRows - kNameWindow);
+    const int64_t regionStart = std::max<int64_t>(0, sigRow - count - fixedRows - kNameWindow);
     std::string region;
     if (!source.readRange(regionStart, sigRow - regionStart, region)) {
         reason = "read error";
         return LocateResult::ReadError;
     }
-    const auto c = static_cast<size_t>(certStart - regionStart);
+    // Walk back over count bytes as written; a lone LF stands for the CR LF it was.
+    size_t c = region.size();
+    int64_t remaining = count;
+    while (remaining > 0 && c > 0) {
+        --c;
+        const bool lone = region[c] == '\n' && (c == 0 || region[c - 1] != '\r');
+        remaining -= ends == LineEnds::LineFeeds && lone ? 2 : 1;
+    }
+    if (remaining != 0 || c < static_cast<size_t>(fixedRows)) {
+        reason = remaining > 0 || ends == LineEnds::AsWritten
+                     ? "the byte count of the SigBlock row points outside the file"
+                     : "the CertBlock row is not where the byte count of the SigBlock row puts it";
+        return LocateResult::Damaged;
+    }
     std::string_view view(region);
-    std::string_view row5 = view.substr(c - kCertBlockRowLength, kCertBlockRowLength);
-    const char letter = row5[15];
-    if (row5.substr(0, 15) != "\r\n==CertBlock==" || row5.substr(16) != "\r\n" ||
+    std::string_view row5 = view.substr(c - row5Length, row5Length);
+    const char letter = row5[certBlockRow.size()];
+    if (row5.substr(0, certBlockRow.size()) != certBlockRow ||
+        row5.substr(certBlockRow.size() + 1) != eol ||
         (letter != 'N' && letter != 'U' && letter != 'C')) {
         reason = "the CertBlock row is not where the byte count of the SigBlock row puts it";
         return LocateResult::Damaged;
     }
-    const size_t row4 = c - kCertBlockRowLength - kHeaderRowLength;
+    const size_t row4 = c - row5Length - kHeaderRowLength;
     if (!parseHeaderRow(view.substr(row4, kHeaderRowLength), t.header) ||
-        view.substr(row4 - 2, 2) != "\r\n") {
+        view.substr(row4 - eol.size(), eol.size()) != eol) {
         reason = "the row of attributes and file times is unreadable";
         return LocateResult::Damaged;
     }
-    const size_t nameEnd = row4 - 2;
-    const size_t open = view.rfind(kCommentStart, nameEnd - kCommentStart.size());
+    const size_t nameEnd = row4 - eol.size();
+    const size_t open = view.rfind(commentStart, nameEnd - commentStart.size());
     if (open == std::string_view::npos) {
         reason = "the file-name row of the trailer is unreadable";
         return LocateResult::Damaged;
     }
     t.recordedName =
-        region.substr(open + kCommentStart.size(), nameEnd - open - kCommentStart.size());
+        region.substr(open + commentStart.size(), nameEnd - open - commentStart.size());
     t.trailerStart = regionStart + static_cast<int64_t>(open);
     t.certBlock = letter;
     t.certificateBytes = region.substr(c);
-    splitScRow(t.certificateBytes, t.scRow);
+    splitScRow(t.certificateBytes, eol, t.scRow);
     if (letter == 'N' && !t.certificateBytes.empty()) {
         reason = "a trailer marked as without certificates carries certificate bytes";
         return LocateResult::Damaged;
@@ -467,11 +486,12 @@ LocateResult locateTrailer(ByteSource& source, TrailerLayout& layout, std::strin
         const int64_t sigRowAt = tailStart + static_cast<int64_t>(sigRow);
         layout.signedEnd =
             tailStart + static_cast<int64_t>(countEnd) + (layout.sigBlock == 'T' ? 0 : 1);
-        LocateResult r = headerByCount(source, sigRowAt, layout, reason);
+        LocateResult r = headerByCount(source, sigRowAt, LineEnds::AsWritten, layout, reason);
         if (r == LocateResult::Damaged && layout.sigBlock == 'T') {
-            std::string byRows;
-            r = headerByRows(source, sigRowAt, layout, byRows);
-            if (r == LocateResult::ReadError) reason = byRows;
+            std::string other;
+            r = headerByCount(source, sigRowAt, LineEnds::LineFeeds, layout, other);
+            if (r == LocateResult::Damaged) r = headerByRows(source, sigRowAt, layout, other);
+            if (r == LocateResult::ReadError) reason = other;
         }
         if (r == LocateResult::Found) reason.clear();
         return r;

@@ -1,7 +1,8 @@
 // Finds the signature trailer that ends a signed file and reads its rows, from the end backwards:
 // the SigBlock row and everything after it first, then the header rows through the byte count of
 // the SigBlock row, so that text inside the certificate bytes or the file name cannot pass for a
-// row. Only bounded pieces of the file are read.
+// row. A text-mode file may have had its line ends turned into LF, which the count still finds;
+// one whose blanks changed as well is found by its rows. Only bounded pieces of the file are read.
 #pragma once
 
 #include <cstdint>

@@ -93,11 +93,13 @@ TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
     struct Transform {
         const char* what;
         std::string (*apply)(const std::string&);
+        bool byCount;  // the header rows are still where the byte count puts them
     } transforms[] = {
-        {"LF line ends", [](const std::string& s) { return replaceAll(s, "\r\n", "\n"); }},
-        {"trailing blanks", [](const std::string& s) { return replaceAll(s, "\r\n", "  \t\r\n"); }},
-        {"wider blank runs", [](const std::string& s) { return replaceAll(s, " ", "   "); }},
-        {"blanks after the end", [](const std::string& s) { return s + "\r\n\r\n  "; }},
+        {"LF line ends", [](const std::string& s) { return replaceAll(s, "\r\n", "\n"); }, true},
+        {"trailing blanks", [](const std::string& s) { return replaceAll(s, "\r\n", "  \t\r\n"); },
+         false},
+        {"wider blank runs", [](const std::string& s) { return replaceAll(s, " ", "   "); }, false},
+        {"blanks after the end", [](const std::string& s) { return s + "\r\n\r\n  "; }, true},
     };
     for (const auto& cert : {std::make_pair(signer, 0u), std::make_pair(list, TRAILER_NOTARIZED)}) {
         for (TrailerVariant variant : {TrailerVariant::Console, TrailerVariant::Windowed}) {
@@ -114,6 +116,7 @@ TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
                 VerifyReport r = verifyBytes(t.apply(text));
                 ASSERT_EQ(r.status, VerifyStatus::Valid) << r.reason;
                 EXPECT_EQ(r.layout.recordedName, "report.txt");
+                EXPECT_EQ(r.layout.headerByCount, t.byCount);
                 EXPECT_EQ(r.layout.scRow, variant == TrailerVariant::Windowed);
                 if (cert.second) {
                     EXPECT_EQ(r.notaries.size(), 1u);
@@ -218,7 +221,7 @@ TEST(SignedFileCheck, AChangedTextFileFullOfLookAlikeRowsFindsItsOwn) {
     f.content = kText;
     f.certificate = signerBlock("Alice", info);
     f.flags = TRAILER_TEXT;
-    VerifyReport r = verifyBytes(replaceAll(sign(f), "\r\n", "\n"));
+    VerifyReport r = verifyBytes(replaceAll(sign(f), "\r\n", " \n"));
     ASSERT_EQ(r.status, VerifyStatus::Valid) << r.reason;
     EXPECT_FALSE(r.layout.headerByCount);
     EXPECT_EQ(r.signer.name, "Alice");

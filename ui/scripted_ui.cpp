@@ -1,20 +1,8 @@
 #include "ui/scripted_ui.h"
 
-namespace ui {
+#include "ui/unattended_ui.h"
 
-namespace {
-Answer firstButtonOf(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-        case Buttons::OkCancel: return Answer::Ok;
-        case Buttons::YesNo:
-        case Buttons::YesNoCancel: return Answer::Yes;
-        case Buttons::RetryCancel: return Answer::Retry;
-        case Buttons::AbortRetryIgnore: return Answer::Abort;
-    }
-    return Answer::Ok;
-}
-}  // namespace
+namespace ui {
 
 Answer ScriptedUi::showMessage(const Message& message) {
     messages.push_back(message);

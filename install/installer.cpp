@@ -296,12 +296,14 @@ SetupOptions parseSetupOptions(const std::string& arguments) {
             ++i;
             continue;
         }
-        // The folder takes the rest of the line, so it needs no quotes.
-        if (arguments.compare(i, 3, "/D=") == 0) {
-            options.folder = arguments.substr(i + 3);
-            while (!options.folder->empty() && options.folder->back() == ' ') {
-                options.folder->pop_back();
-            }
+        // The folder takes the rest of the line, so it needs no quotes; a starter that quotes
+        // an argument with blanks ("/D=C:\My Folder") is understood too.
+        bool quoted = arguments.compare(i, 4, "\"/D=") == 0;
+        if (quoted || arguments.compare(i, 3, "/D=") == 0) {
+            std::string folder = arguments.substr(i + (quoted ? 4 : 3));
+            while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+            if (quoted && !folder.empty() && folder.back() == '"') folder.pop_back();
+            options.folder = folder;
             break;
         }
         size_t end = arguments.find_first_of(" \t", i);

@@ -44,6 +44,10 @@ UninstallRequest parseUninstallCommandLine(const std::string& commandLine) {
         path = path.substr(2);
         while (!path.empty() && path.front() == ' ') path.erase(0, 1);
     }
+    // A starter that quotes a path with blanks leaves the quotes in; no file name holds them.
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+        path = path.substr(1, path.size() - 2);
+    }
     request.scriptPath = path.empty() ? std::string(kDefaultScriptName) : path;
     return request;
 }

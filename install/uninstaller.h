@@ -25,8 +25,8 @@ struct UninstallRequest {
 };
 
 // The command line after the program name: the whole of it is the script path, taken unchanged
-// (blanks included, no quotes); "/S " in front asks for an unattended run; empty means
-// kDefaultScriptName.
+// (blanks included, no quotes needed; a path wholly in double quotes loses them); "/S " in front
+// asks for an unattended run; empty means kDefaultScriptName.
 UninstallRequest parseUninstallCommandLine(const std::string& commandLine);
 
 // Runs the uninstallation; sleep waits between closing and deleting the script.

@@ -148,6 +148,8 @@ TEST(Uninstaller, CommandLineIsTheScriptPath) {
          "C:\\Program Files\\Brantoval\\QVN File Signer\\deinst.lst", false},
         {"/S C:\\Program Files\\x\\deinst.lst", "C:\\Program Files\\x\\deinst.lst", true},
         {"/S", "Deinst.lst", true},
+        {"\"C:\\Program Files\\x\\deinst.lst\"", "C:\\Program Files\\x\\deinst.lst", false},
+        {"/S \"C:\\a b\\deinst.lst\"", "C:\\a b\\deinst.lst", true},
     };
     for (const Case& c : cases) {
         UninstallRequest r = install::parseUninstallCommandLine(c.line);

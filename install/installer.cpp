@@ -302,7 +302,13 @@ SetupOptions parseSetupOptions(const std::string& arguments) {
         if (quoted || arguments.compare(i, 3, "/D=") == 0) {
             std::string folder = arguments.substr(i + (quoted ? 4 : 3));
             while (!folder.empty() && folder.back() == ' ') folder.pop_back();
-            if (quoted && !folder.empty() && folder.back() == '"') folder.pop_back();
+            if (quoted && !folder.empty() && folder.back() == '"') {
+                folder.pop_back();
+                // A backslash before a closing quote is written doubled.
+                if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, "\\\\") == 0) {
+                    folder.pop_back();
+                }
+            }
             options.folder = folder;
             break;
         }

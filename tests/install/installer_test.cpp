@@ -314,6 +314,7 @@ TEST(SetupOptions, UnattendedSwitchAndFolder) {
         {"  /S  /D=C:\\Program Files\\My QVN\\", true, "C:\\Program Files\\My QVN\\"},
         {"/D=C:\\x y /S", false, "C:\\x y /S"},  // the folder is the rest of the line
         {"/S \"/D=C:\\x y\"", true, "C:\\x y"},
+        {"/S \"/D=C:\\x y\\\\\"", true, "C:\\x y\\"},
         {"/other", false, std::nullopt},
     };
     for (const Case& c : cases) {

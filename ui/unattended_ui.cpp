@@ -4,6 +4,8 @@
 
 namespace ui {
 
+namespace {
+
 Answer firstButtonOf(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok:
@@ -15,6 +17,8 @@ Answer firstButtonOf(Buttons buttons) {
     }
     return Answer::Ok;
 }
+
+}  // namespace
 
 Answer UnattendedUi::showMessage(const Message& message) {
     std::string text;

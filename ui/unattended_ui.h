@@ -19,7 +19,4 @@ class UnattendedUi : public Ui {
     FILE* out_;
 };
 
-// The answer of a message's first button.
-Answer firstButtonOf(Buttons buttons);
-
 }  // namespace ui

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "install/installer.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 class TestSystem : public install::InstallerSystem {
   public:

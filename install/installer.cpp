@@ -29,8 +29,8 @@ bool InstallerSystem::createShortcut(const std::string& target, const std::strin
     return platform::createShellLink({target, arguments, description}, linkPath);
 }
 
-bool InstallerSystem::startProgram(const std::string& commandLine) {
-    return platform::startProgram(commandLine);
+bool InstallerSystem::startProgram(const std::string& program, const std::string& commandLine) {
+    return platform::startProgram(program, commandLine);
 }
 
 void InstallerSystem::sleepMilliseconds(unsigned milliseconds) {
@@ -144,7 +144,9 @@ class Installation {
         script_.close();
 
         if (!submenuPath_.empty() && run_.startFileManager) {
-            system_.startProgram("explorer \"" + submenuPath_ + "\"");
+            // The file manager of the Windows folder, never one found beside the installer.
+            system_.startProgram(windowsFolder_ + "explorer.exe",
+                                 "explorer \"" + submenuPath_ + "\"");
         }
         ui_.showMessage(
             ui::message("The installation procedure has completed. Please read "
@@ -178,7 +180,7 @@ class Installation {
             platform::SettingsKey::create(platform::RootKey::LocalMachine, keyPath);
         if (!key.isOpen()) return;
         script_.writeLine("HKLM:" + keyPath);
-        std::string uninstaller = uninstallerFolder_ + kUninstallerName;
+        std::string uninstaller = uninstallCommandProgram();
         std::string scriptPath = installFolder_ + kUninstallScriptName;
         key.writeText("DisplayName", kProductName);
         key.writeText("UninstallString", uninstaller + " " + scriptPath);
@@ -192,6 +194,14 @@ class Installation {
         key.writeNumber("NoRepair", 1);
         key.writeNumber("EstimatedSize", installedKilobytes(script_));
         system_.note("uninstall entry HKEY_LOCAL_MACHINE\\" + keyPath);
+    }
+
+    // The uninstaller as the uninstall commands name it: quoted when its path holds a blank, so
+    // that the system cannot take a shorter path ("C:\Program.exe") for the program. The script
+    // path after it stays unquoted: the uninstaller takes the rest of its command line whole.
+    std::string uninstallCommandProgram() const {
+        std::string path = uninstallerFolder_ + kUninstallerName;
+        return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
     }
 
     // Creates one shortcut and lists it (also when saving failed). False: it failed and the user

@@ -38,7 +38,7 @@ class InstallerSystem {
     virtual bool copyFileReplacing(const std::string& from, const std::string& to);
     virtual bool createShortcut(const std::string& target, const std::string& arguments,
                                 const std::string& description, const std::string& linkPath);
-    virtual bool startProgram(const std::string& commandLine);
+    virtual bool startProgram(const std::string& program, const std::string& commandLine);
     virtual void sleepMilliseconds(unsigned milliseconds);
     // The HKEY_LOCAL_MACHINE key below which the uninstall entry is made.
     virtual std::string uninstallKeyParent() { return kUninstallKeyParent; }

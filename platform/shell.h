@@ -20,9 +20,11 @@ bool createShellLink(const ShellLink& link, const std::string& linkPath);
 // Reads a shortcut saved by createShellLink (or by the shell) back.
 bool readShellLink(const std::string& linkPath, ShellLink& link);
 
-// Starts a program from a command line (program and arguments, blanks separating them, double
-// quotes grouping) at normal priority, without waiting for it. True when it started.
-bool startProgram(const std::string& commandLine);
+// Starts the program file at normal priority, without waiting for it, with the command line given
+// (its first word names the program, blanks separate, double quotes group). The program is named
+// by its full path so that no folder searched for a bare name can put another program in its
+// place. True when it started.
+bool startProgram(const std::string& program, const std::string& commandLine);
 
 // A folder of the user's shell ("Desktop", "Start Menu", "Programs"), as the value of that name
 // under the current user's explorer\Shell Folders key gives it: a text of at most 261 bytes, used

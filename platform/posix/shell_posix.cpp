@@ -67,14 +67,14 @@ bool readShellLink(const std::string& linkPath, ShellLink& link) {
     return true;
 }
 
-bool startProgram(const std::string& commandLine) {
+bool startProgram(const std::string& program, const std::string& commandLine) {
     std::vector<std::string> words = splitCommandLine(commandLine);
-    if (words.empty()) return false;
+    if (words.empty() || program.empty()) return false;
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
 }
 
 std::optional<std::string> shellFolder(const std::string& name) {

@@ -87,14 +87,14 @@ bool readShellLink(const std::string& linkPath, ShellLink& link) {
     return true;
 }
 
-bool startProgram(const std::string& commandLine) {
+bool startProgram(const std::string& program, const std::string& commandLine) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
         return false;
     }
     CloseHandle(process.hThread);

@@ -139,6 +139,26 @@ check "unattended uninstall exits 0" [ "$status" -eq 0 ]
 check "removed the programs" [ ! -e "$unix_folder/vanemark.exe" ]
 check "kept the user keys" key_exists "$user_key\\VANEMARK\\QVN File Signer"
 
+# Folders that cannot be made: a missing drive, and one too long for the system (259 characters).
+# Nothing is installed and there is no script to undo.
+long_folder="C:\\$(printf 'x%.0s' $(seq 1 256))"
+for bad in 'Q:\QVN' "$long_folder"; do
+  set +e
+  wine 'C:\Download\setup.exe' /S "/D=$bad" >/dev/null 2>"$work/setup.err" </dev/null
+  status=$?
+  set -e
+  check "install folder ${bad:0:8}... (${#bad} characters) ends with 2" [ "$status" -eq 2 ]
+  check "after its two messages" grep -q "^Quorvane File Signer - Setup: Error Creating Installation Directory!" "$work/setup.err"
+done
+
+# Without the Programs folder value the installation goes on (as Yes would) without the submenu.
+wine reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Programs /f >/dev/null 2>&1 </dev/null
+install_unattended
+check "no Programs folder: installed all the same" [ "$status" -eq 0 ]
+check "after the submenu question" grep -q '^Unable to Create Shortcut: Error creating "QVN File Signer" submenu' "$work/setup.err"
+check "no submenu line in the script" bash -c '! grep -q "^Dire:" "$0"' "$unix_folder/deinst.lst"
+wine 'C:\windows\UninstallQVN.exe' /S "${folder}deinst.lst" >/dev/null 2>&1 </dev/null
+
 # A missing payload: rolled back, non-zero, no script left.
 rm "$drive/Download/data.sz"
 install_unattended

@@ -91,7 +91,8 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
     EXPECT_EQ(link(sub + "Help.lnk").target, t + "vanemark.hlp");
     EXPECT_EQ(link(sub + "ReadMe.lnk").target, t + "ReadMe.txt");
 
-    EXPECT_EQ(m.system.started, std::vector<std::string>{"explorer \"" + sub + "\""});
+    EXPECT_EQ(m.system.started, std::vector<std::string>{m.system.windows + "explorer.exe|" +
+                                                         "explorer \"" + sub + "\""});
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "The installation procedure has completed. Please read ReadMe.txt before running "
@@ -124,8 +125,11 @@ TEST(Installer, UnwritableWindowsFolderPutsTheUninstallerInTheInstallFolder) {
     ASSERT_EQ(m.install(ui), InstallResult::Completed);
     std::string uninstaller = m.target + "UninstallQVN.exe";
     EXPECT_TRUE(platform::fileExists(uninstaller));
+    // The install folder's path holds a blank: the program part of the command is quoted.
     EXPECT_EQ(keyText(m.uninstallKey, "UninstallString"),
-              uninstaller + " " + m.target + "deinst.lst");
+              "\"" + uninstaller + "\" " + m.target + "deinst.lst");
+    EXPECT_EQ(keyText(m.uninstallKey, "QuietUninstallString"),
+              "\"" + uninstaller + "\" /S " + m.target + "deinst.lst");
     std::string sub = m.base + "Programs" + kSep + "QVN File Signer" + kSep;
     EXPECT_EQ(link(sub + "Uninstall.lnk").target, uninstaller);
 }

@@ -22,8 +22,8 @@ bool TestSystem::createShortcut(const std::string& target, const std::string& ar
     return InstallerSystem::createShortcut(target, arguments, description, linkPath);
 }
 
-bool TestSystem::startProgram(const std::string& commandLine) {
-    started.push_back(commandLine);
+bool TestSystem::startProgram(const std::string& program, const std::string& commandLine) {
+    started.push_back(program + "|" + commandLine);
     return true;
 }
 

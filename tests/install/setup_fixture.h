@@ -16,7 +16,7 @@ class TestSystem : public install::InstallerSystem {
     std::optional<std::string> shellFolder(const std::string& name) override;
     bool createShortcut(const std::string& target, const std::string& arguments,
                         const std::string& description, const std::string& linkPath) override;
-    bool startProgram(const std::string& commandLine) override;
+    bool startProgram(const std::string& program, const std::string& commandLine) override;
     // The script's last state before the rollback deletes it.
     void sleepMilliseconds(unsigned milliseconds) override;
     std::string uninstallKeyParent() override { return keyParent; }

@@ -1,5 +1,7 @@
 #include "install/setup_wizard.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 
 namespace install {

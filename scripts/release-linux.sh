@@ -13,7 +13,8 @@ arch="$(dpkg --print-architecture)"
 bash scripts/build.sh release
 # The verifier comes with its own folder; take it when the build knows the program.
 programs=(vanecli)
-if cmake --build "$build" --target help | grep -qw vaneverify; then
+targets="$(cmake --build "$build" --target help)"
+if grep -qw vaneverify <<<"$targets"; then
   programs+=(vaneverify)
 fi
 cmake --build "$build" -j "${QVN_JOBS:-$(nproc)}" --target "${programs[@]}"
@@ -27,7 +28,7 @@ for p in "${programs[@]}"; do
   install -m 0755 -s "$build/bin/$p" "$root/usr/bin/$p"
   # A man page beside the program's sources, else one made from its usage text.
   page=""
-  for candidate in "cli/$p.1" "verify/$p.1" "verify/man/$p.1"; do
+  for candidate in "cli/$p.1" "verify/cli/$p.1" "verify/$p.1"; do
     [ -f "$candidate" ] && page="$candidate" && break
   done
   if [ -n "$page" ]; then
@@ -67,11 +68,13 @@ Installed-Size: $size
 Depends: ${depends:-libc6}
 Homepage: https://www.brantoval.example/
 Description: Quorvane File Signer console programs
- Signs files with a Rabin-Williams signature made in the Quorvane File Signer,
- appending a printable signature trailer that carries the signer's notary
- certificates, the public key and a signature over the file's MD5 digest.
- Contains: ${programs[*]}.
+ vanecli signs files with a Rabin-Williams signature made in the Quorvane File
+ Signer, appending a printable signature trailer that carries the signer's
+ notary certificates, the public key and a signature over the file's MD5 digest.
 TXT
+if [[ " ${programs[*]} " == *" vaneverify "* ]]; then
+  echo " vaneverify checks signed files, their trailers and notary certificates." >>"$root/DEBIAN/control"
+fi
 deb="$dist/${package}_${version}-1_${arch}.deb"
 dpkg-deb --root-owner-group --build "$root" "$deb" >/dev/null
 

@@ -59,6 +59,14 @@ bool removeFolder(const std::string& path);
 // Creates a new empty file named prefix + unique part in folder and returns its path, or "".
 std::string makeTempFile(const std::string& folder, const std::string& prefix);
 
+// Creates a new file under a unique name (prefix + unique part) in folder, exclusively: never an
+// existing file, never through a link planted under the name. Returns the stream open for binary
+// writing with its path in path, or nullptr.
+FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path);
+
+// Gives to the permission bits of from (as cp -p does); where files carry no such bits, true.
+bool copyPermissions(const std::string& from, const std::string& to);
+
 // 64-bit positions in an open stream, whatever the C library's long is.
 bool seekStream(FILE* file, int64_t offset, int whence);
 int64_t tellStream(FILE* file);  // -1 on failure

@@ -125,6 +125,12 @@ void DigestPrefix::add(const uint8_t* bytes, size_t count) {
     bytes_ += static_cast<int64_t>(count);
     if (textMode_) {
         fold(state_, bytes, count, [](size_t) { return false; });
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t c = bytes[i];
+            const bool printable = c >= 0x20 && c <= 0x7E;
+            const bool blankOrLineEnd = c == '\t' || c == '\r' || c == '\n';
+            unprotected_ += (printable || blankOrLineEnd) ? 0 : 1;
+        }
     } else {
         md5Update(&state_.md5, bytes, count);
     }

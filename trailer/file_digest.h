@@ -35,6 +35,9 @@ class DigestPrefix {
     void add(const uint8_t* bytes, size_t count);
     int64_t bytes() const { return bytes_; }
     bool textMode() const { return textMode_; }
+    // Text mode: the bytes added so far that the folding does not protect besides blanks and
+    // line ends (controls, DEL, and everything above 0x7E: "ë" may become "é" unnoticed).
+    int64_t unprotectedTextBytes() const { return unprotected_; }
 
     // Folding state shared with fileDigest.
     struct State {
@@ -48,6 +51,7 @@ class DigestPrefix {
   private:
     bool textMode_;
     int64_t bytes_ = 0;
+    int64_t unprotected_ = 0;
     State state_;
 };
 

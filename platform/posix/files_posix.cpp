@@ -195,6 +195,30 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
     return std::string(buffer.data());
 }
 
+FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path) {
+    std::string name =
+        withSeparator(folder.empty() ? std::string("./") : folder) + prefix + "XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    // O_CREAT | O_EXCL: fails on any existing name, a symbolic link included.
+    int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(buffer.data());
+        return nullptr;
+    }
+    path = buffer.data();
+    return file;
+}
+
+bool copyPermissions(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (stat(from.c_str(), &st) != 0) return false;
+    return chmod(to.c_str(), st.st_mode & 07777) == 0;
+}
+
 bool seekStream(FILE* file, int64_t offset, int whence) {
     return fseeko(file, static_cast<off_t>(offset), whence) == 0;
 }

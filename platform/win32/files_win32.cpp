@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -120,6 +122,40 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
     if (GetTempFileNameA(dir.c_str(), prefix.c_str(), 0, buffer) == 0) return "";
     return buffer;
 }
+
+FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path) {
+    std::string base = withSeparator(folder.empty() ? std::string(".") : folder) + prefix;
+    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (DWORD attempt = 0; attempt < 1000; ++attempt) {
+        char unique[16];
+        std::snprintf(unique, sizeof unique, "%08lX.tmp",
+                      static_cast<unsigned long>(seed + attempt * 7919u));
+        std::string name = base + unique;
+        // CREATE_NEW never opens an existing name, a reparse point included.
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return nullptr;
+        }
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+        FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+        if (file == nullptr) {
+            if (fd < 0) {
+                CloseHandle(h);
+            } else {
+                _close(fd);
+            }
+            DeleteFileA(name.c_str());
+            return nullptr;
+        }
+        path = name;
+        return file;
+    }
+    return nullptr;
+}
+
+bool copyPermissions(const std::string&, const std::string&) { return true; }
 
 bool seekStream(FILE* file, int64_t offset, int whence) {
     return _fseeki64(file, offset, whence) == 0;

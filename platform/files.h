@@ -64,6 +64,15 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix);
 // writing with its path in path, or nullptr.
 FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path);
 
+// True when the name itself is a symbolic link (natively) or a reparse point (Windows: symbolic
+// links and junctions), whatever it points at.
+bool isLink(const std::string& path);
+
+// Creates or truncates a file for binary writing without following a link at the name (a link is
+// refused, never written through); on Windows nobody else may open the file while it is open.
+// Returns nullptr on failure.
+FILE* createFileWithoutLinks(const std::string& path);
+
 // Gives to the permission bits of from (as cp -p does); where files carry no such bits, true.
 bool copyPermissions(const std::string& from, const std::string& to);
 

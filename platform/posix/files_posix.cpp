@@ -213,6 +213,24 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
     return file;
 }
 
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+FILE* createFileWithoutLinks(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 bool copyPermissions(const std::string& from, const std::string& to) {
     struct stat st {};
     if (stat(from.c_str(), &st) != 0) return false;

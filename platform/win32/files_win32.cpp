@@ -155,6 +155,34 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
     return nullptr;
 }
 
+bool isLink(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+FILE* createFileWithoutLinks(const std::string& path) {
+    if (isLink(path)) return nullptr;
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a reparse point itself rather than its target; one that
+    // appeared since the check is refused below. No sharing while the file is written.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) _close(fd);
+    return file;
+}
+
 bool copyPermissions(const std::string&, const std::string&) { return true; }
 
 bool seekStream(FILE* file, int64_t offset, int whence) {

@@ -1,5 +1,7 @@
 #include "ui/win32/win32_ui.h"
 
+#include <stdexcept>
+
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/dialog.h"
 #include "ui/win32/message_pump.h"
@@ -19,7 +21,10 @@ void Win32Ui::dispatchWaitingMessages() { ui::win32::dispatchWaitingMessages(); 
 
 bool Win32Ui::runDialog(DialogModel& model) {
     auto it = views_.find(model.dialogKind());
-    if (it == views_.end()) return false;
+    // A model without a view is a program that was put together wrong, not a Cancel.
+    if (it == views_.end())
+        throw std::logic_error(std::string("no view registered for dialog kind ") +
+                               model.dialogKind());
     return it->second(model, *this, owner());
 }
 

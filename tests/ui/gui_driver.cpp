@@ -139,10 +139,15 @@ void screenshot(HWND w, const std::string& name) {
 
 // Waits for a message box, checks its text, saves its picture and presses a button.
 void answerBox(const std::string& title, const std::string& text, int button,
-               const std::string& shot) {
+               const std::string& shot, int defaultButton = 0) {
     HWND box = waitDialog(title);
     if (!box) return;
     checkEqual(itemText(box, kMessageText), text, "message \"" + title + "\"");
+    if (defaultButton != 0) {
+        // The button that Enter presses is the one drawn as the default.
+        const LONG style = GetWindowLongA(GetDlgItem(box, defaultButton), GWL_STYLE);
+        check((style & 0x0F) == BS_DEFPUSHBUTTON, "default button of \"" + title + "\"");
+    }
     screenshot(box, shot);
     press(box, button);
     waitGone(box);
@@ -451,7 +456,7 @@ void signatures(const std::string& exe) {
         answerBox(
             "Signature Data Corrupted",
             "Data is corrupted for signature:\nDAMAGED\nDo you want to remove this signature?",
-            IDNO, "signature-corrupted");
+            IDNO, "signature-corrupted", IDNO);
         checkEqual(itemText(select, IDC_SELECT_TEXT),
                    "DAMAGED\nThe signature file is corrupted.\nDo not use this signature.\n",
                    "damaged entry text");

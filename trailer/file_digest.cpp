@@ -117,6 +117,35 @@ int64_t digestText(FILE* file, DigestPrefix::State& s, int64_t done, int64_t siz
     return done;
 }
 
+// Bit 7 of each byte of x that is zero (exact, no carries between bytes).
+inline uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
+
+// Bytes that text folding does not protect, other than blanks and line ends: below 0x20 except
+// tab, CR and LF, DEL, and everything above it. Eight at a time.
+int64_t unprotectedTextBytesIn(const uint8_t* bytes, size_t n) {
+    constexpr uint64_t kAdd60 = 0x6060606060606060ull;  // sets bit 7 of a 7-bit byte >= 0x20
+    int64_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, bytes + i, 8);
+        const uint64_t high = x & kHigh;
+        const uint64_t low7 = x & kLow7;
+        const uint64_t control = ~(low7 + kAdd60) & kHigh;
+        const uint64_t del = (low7 + kAdd01) & kHigh;
+        const uint64_t allowed = zeroBytes(x ^ 0x0909090909090909ull) |
+                                 zeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull) |
+                                 zeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull);
+        count += std::popcount(high | ((control | del) & ~high & ~allowed));
+    }
+    for (; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        const bool kept = (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n';
+        count += kept ? 0 : 1;
+    }
+    return count;
+}
+
 }  // namespace
 
 DigestPrefix::DigestPrefix(bool textMode) : textMode_(textMode) { md5Init(&state_.md5); }
@@ -125,12 +154,7 @@ void DigestPrefix::add(const uint8_t* bytes, size_t count) {
     bytes_ += static_cast<int64_t>(count);
     if (textMode_) {
         fold(state_, bytes, count, [](size_t) { return false; });
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t c = bytes[i];
-            const bool printable = c >= 0x20 && c <= 0x7E;
-            const bool blankOrLineEnd = c == '\t' || c == '\r' || c == '\n';
-            unprotected_ += (printable || blankOrLineEnd) ? 0 : 1;
-        }
+        unprotected_ += unprotectedTextBytesIn(bytes, count);
     } else {
         md5Update(&state_.md5, bytes, count);
     }

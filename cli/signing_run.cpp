@@ -135,7 +135,9 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
         return kExitCannotRead;
     }
     DigestPrefix copied(request.textMode);
-    if (!copyWithDigest(request.inputPath, working, copied)) {
+    int64_t unprotected = 0;
+    if (!copyWithDigest(request.inputPath, working, copied,
+                        request.textMode ? &unprotected : nullptr)) {
         platform::deleteFile(working);
         printCannotCreateOutput();
         return kExitCannotRead;
@@ -193,7 +195,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     std::printf("is successfully signed with serial number %lu and output to:\n",
                 static_cast<unsigned long>(static_cast<uint32_t>(serial)));
     std::printf("\"%s\"\n", request.outputPath.c_str());
-    if (request.textMode) printTextModeNote(copied.unprotectedTextBytes());
+    if (request.textMode) printTextModeNote(unprotected);
     // Wraps like the stored 32-bit value.
     if (!writeSerialNumber(static_cast<int32_t>(static_cast<uint32_t>(serial) + 1u))) {
         std::fprintf(stderr, "WARNING - The serial number could not be stored.\n");

@@ -118,25 +118,33 @@ int64_t digestText(FILE* file, DigestPrefix::State& s, int64_t done, int64_t siz
 }
 
 // Bit 7 of each byte of x that is zero (exact, no carries between bytes).
-inline uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
+uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
 
-// Bytes that text folding does not protect, other than blanks and line ends: below 0x20 except
-// tab, CR and LF, DEL, and everything above it. Eight at a time.
-int64_t unprotectedTextBytesIn(const uint8_t* bytes, size_t n) {
+}  // namespace
+
+int64_t unprotectedTextBytes(const uint8_t* bytes, size_t n) {
     constexpr uint64_t kAdd60 = 0x6060606060606060ull;  // sets bit 7 of a 7-bit byte >= 0x20
     int64_t count = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, bytes + i, 8);
-        const uint64_t high = x & kHigh;
-        const uint64_t low7 = x & kLow7;
-        const uint64_t control = ~(low7 + kAdd60) & kHigh;
-        const uint64_t del = (low7 + kAdd01) & kHigh;
-        const uint64_t allowed = zeroBytes(x ^ 0x0909090909090909ull) |
-                                 zeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull) |
-                                 zeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull);
-        count += std::popcount(high | ((control | del) & ~high & ~allowed));
+    while (i + 8 <= n) {
+        // Per-byte counters (one bit each round), summed across the word before they can overflow.
+        uint64_t lanes = 0;
+        for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
+            uint64_t x;
+            std::memcpy(&x, bytes + i, 8);
+            const uint64_t high = x & kHigh;
+            const uint64_t low7 = x & kLow7;
+            const uint64_t control = ~(low7 + kAdd60) & kHigh;
+            const uint64_t del = (low7 + kAdd01) & kHigh;
+            const uint64_t allowed = zeroBytes(x ^ 0x0909090909090909ull) |
+                                     zeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull) |
+                                     zeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull);
+            lanes += (high | ((control | del) & ~high & ~allowed)) >> 7;
+        }
+        // Pairs of lanes into 16-bit lanes (at most 510 each), then their sum (at most 2040).
+        const uint64_t pairs =
+            (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        count += static_cast<int64_t>((pairs * 0x0001000100010001ull) >> 48);
     }
     for (; i < n; ++i) {
         const uint8_t c = bytes[i];
@@ -146,15 +154,12 @@ int64_t unprotectedTextBytesIn(const uint8_t* bytes, size_t n) {
     return count;
 }
 
-}  // namespace
-
 DigestPrefix::DigestPrefix(bool textMode) : textMode_(textMode) { md5Init(&state_.md5); }
 
 void DigestPrefix::add(const uint8_t* bytes, size_t count) {
     bytes_ += static_cast<int64_t>(count);
     if (textMode_) {
         fold(state_, bytes, count, [](size_t) { return false; });
-        unprotected_ += unprotectedTextBytesIn(bytes, count);
     } else {
         md5Update(&state_.md5, bytes, count);
     }

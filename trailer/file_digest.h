@@ -35,9 +35,6 @@ class DigestPrefix {
     void add(const uint8_t* bytes, size_t count);
     int64_t bytes() const { return bytes_; }
     bool textMode() const { return textMode_; }
-    // Text mode: the bytes added so far that the folding does not protect besides blanks and
-    // line ends (controls, DEL, and everything above 0x7E: "ë" may become "é" unnoticed).
-    int64_t unprotectedTextBytes() const { return unprotected_; }
 
     // Folding state shared with fileDigest.
     struct State {
@@ -51,9 +48,12 @@ class DigestPrefix {
   private:
     bool textMode_;
     int64_t bytes_ = 0;
-    int64_t unprotected_ = 0;
     State state_;
 };
+
+// The bytes that text folding does not protect besides blanks and line ends: controls other than
+// tab, CR and LF, DEL, and everything above 0x7E ("ë" may become "é" unnoticed).
+int64_t unprotectedTextBytes(const uint8_t* bytes, size_t count);
 
 // MD5 of the file in its current state. Binary mode feeds it in pieces of up to 2000 bytes; text
 // mode passes bytes 0x21 to 0x7E, turns each run of other bytes into one space and ends with a

@@ -131,9 +131,9 @@ TEST(FileDigest, PrefixTakenWhileCopyingGivesTheSameDigest) {
     }
 }
 
-// Text mode counts what its folding leaves unprotected besides blanks and line ends: controls,
-// DEL and every byte above 0x7E, wherever they fall in the pieces added.
-TEST(FileDigest, TextPrefixCountsTheBytesItDoesNotProtect) {
+// What text folding leaves unprotected besides blanks and line ends: controls, DEL and every byte
+// above 0x7E, wherever they fall in the pieces counted.
+TEST(FileDigest, CountOfTheBytesTextModeDoesNotProtect) {
     struct Case {
         std::string text;
         int64_t unprotected;
@@ -149,9 +149,10 @@ TEST(FileDigest, TextPrefixCountsTheBytesItDoesNotProtect) {
         {"\x1F\x20\x7E\x7F\x80\xFF\x09\x0A\x0B\x0D", 5},
     };
     for (const Case& c : cases) {
-        DigestPrefix prefix(true);
-        prefix.add(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
-        EXPECT_EQ(prefix.unprotectedTextBytes(), c.unprotected) << c.text;
+        EXPECT_EQ(
+            unprotectedTextBytes(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()),
+            c.unprotected)
+            << c.text;
     }
     // Every byte value at every alignment, added in uneven pieces.
     std::vector<uint8_t> all;
@@ -164,12 +165,12 @@ TEST(FileDigest, TextPrefixCountsTheBytesItDoesNotProtect) {
         const bool kept = (b >= 0x20 && b <= 0x7E) || b == '\t' || b == '\r' || b == '\n';
         expected += kept ? 0 : 1;
     }
-    DigestPrefix prefix(true);
+    int64_t counted = 0;
     for (size_t at = 0, piece = 1; at < all.size(); at += piece, piece = piece % 37 + 5) {
-        prefix.add(all.data() + at, std::min(piece, all.size() - at));
+        counted += unprotectedTextBytes(all.data() + at, std::min(piece, all.size() - at));
     }
-    EXPECT_EQ(prefix.unprotectedTextBytes(), expected);
-    DigestPrefix binary(false);
-    binary.add(all.data(), all.size());
-    EXPECT_EQ(binary.unprotectedTextBytes(), 0) << "binary mode protects every byte";
+    EXPECT_EQ(counted, expected);
+    // Long runs of nothing else: the counters of one word never overflow.
+    const std::vector<uint8_t> high(5000, 0xE9);
+    EXPECT_EQ(unprotectedTextBytes(high.data(), high.size()), 5000);
 }

@@ -105,6 +105,7 @@ bool parse(std::istream& in, std::vector<Section>& sections) {
         }
         if (line.empty()) continue;
         if (!header) {
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
             if (line != "REGEDIT4" && line != "Windows Registry Editor Version 5.00") return false;
             header = true;
             continue;
@@ -135,7 +136,8 @@ bool parse(std::istream& in, std::vector<Section>& sections) {
         }
         sections.back().values.push_back(v);
     }
-    return header && !in.bad();
+    // An empty file holds nothing that could be lost.
+    return (header || sections.empty()) && !in.bad();
 }
 
 std::string render(const std::vector<Section>& sections) {

@@ -17,13 +17,11 @@
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
 #include "tests/trailer/trailer_reader.h"
+#include "tests/ui/gui_driver.h"
 #include "tests/ui/window_pictures.h"
 
-namespace {
+namespace gui {
 
-const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
-const char* const kSigningTitle = "Quorvane File Signer - Version 1.2";
-const int kMessageText = 65535;   // the text of a message box
 const WPARAM kAboutCommand = 16;  // the About item of the signing window's system menu
 
 FILE* g_result = nullptr;
@@ -73,9 +71,9 @@ HWND findDialog(const std::string& title) {
     return w != nullptr && IsWindowVisible(w) ? w : nullptr;
 }
 
-void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
+void pause(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
-HWND waitDialog(const std::string& title, int ms = 20000) {
+HWND waitDialog(const std::string& title, int ms) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (HWND w = findDialog(title)) {
             pause(300);  // let it finish painting
@@ -87,7 +85,7 @@ HWND waitDialog(const std::string& title, int ms = 20000) {
     return nullptr;
 }
 
-bool waitGone(HWND w, int ms = 10000) {
+bool waitGone(HWND w, int ms) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (!IsWindow(w) || !IsWindowVisible(w)) return true;
         Sleep(100);
@@ -823,7 +821,9 @@ void signOther(const std::string& exe) {
     SetFileAttributesA((out + "data.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-}  // namespace
+}  // namespace gui
+
+using namespace gui;
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -842,6 +842,10 @@ int main(int argc, char** argv) {
         signatures(argv[2]);
     else if (scenario == "fallbacks")
         fallbacks(argv[2]);
+    else if (scenario == "notarization")
+        notarization(argv[2]);
+    else if (scenario == "id-server")
+        idServer(argv[2]);
     else if (scenario == "sign-other")
         signOther(argv[2]);
     else

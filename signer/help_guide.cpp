@@ -4,6 +4,13 @@
 
 #include "signer/help_topics.h"
 
+namespace {
+
+// The save dialog of Sign Other Files, whose topic number its builder (above this layer) names.
+constexpr int kSignedFileSaveTopic = 131221;
+
+}  // namespace
+
 const char* helpGuideSection(int topic) {
     switch (topic) {
         case kHelpStepsWindow: return "steps-window";
@@ -13,6 +20,7 @@ const char* helpGuideSection(int topic) {
         case kHelpFolderPicker: return "folder-picker";
         case kHelpSignatureFolder: return "signature-folder";
         case kHelpSelectSignature: return "select-signature";
+        case kSignedFileSaveTopic: return "sign-other-files";
         default: return "contents";
     }
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "packaging/sign_other_files.h"
 #include "signer/help_topics.h"
 
 TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
@@ -16,9 +17,9 @@ TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
     text << in.rdbuf();
     const std::string guide = text.str();
     std::set<std::string> sections;
-    for (int topic :
-         {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
-          kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder, kHelpSelectSignature}) {
+    for (int topic : {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
+                      kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder,
+                      kHelpSelectSignature, kHelpSignedFileSave}) {
         const std::string section = helpGuideSection(topic);
         EXPECT_NE(guide.find("id=\"" + section + "\""), std::string::npos) << section;
         EXPECT_TRUE(sections.insert(section).second) << "topic " << topic << " shares " << section;

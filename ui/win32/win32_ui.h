@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/shell.h"
+#include "platform/browser.h"
 #include "ui/ui.h"
 
 namespace ui::win32 {

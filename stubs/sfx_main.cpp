@@ -100,7 +100,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             SetDlgItemTextA(dialog, IDC_SFX_PROGRAM,
                             startsProgram(*run) ? optionText(run->options, kProgramText) : "");
             SendDlgItemMessageA(dialog, IDC_SFX_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-            return TRUE;
+            // The folder is what the user may change; the welcome text is only read.
+            SetFocus(GetDlgItem(dialog, IDC_SFX_FOLDER));
+            return FALSE;
         }
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK) onUnzip(dialog, *run);

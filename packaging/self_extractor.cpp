@@ -2,7 +2,7 @@
 // options dialog, which Kind gathers.
 #include "packaging/self_extractor.h"
 
-#include <ctime>
+#include <memory>
 
 #include "certs/signer_information.h"
 #include "keystore/path_utils.h"
@@ -10,6 +10,7 @@
 #include "packaging/self_extractor_options.h"
 #include "packaging/stubbed_archive.h"
 #include "platform/files.h"
+#include "platform/system_info.h"
 #include "trailer/trailer.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool askOptions(SigningWindow& window, uint8_t& flags, std::vector<std::string>&
     return true;
 }
 
-void make(SigningWindow& window, const PackagingHooks& hooks, const Kind& kind,
+void make(SigningWindow& window, const Kind& kind,
           bool (*options)(SigningWindow&, uint8_t&, std::vector<std::string>&)) {
     AppSettings& settings = window.settings();
     ui::Ui& ui = window.userInterface();
@@ -157,18 +158,17 @@ void make(SigningWindow& window, const PackagingHooks& hooks, const Kind& kind,
     logPackagingMessage(window, kind.signingLog);
     // An abort confirmed while the trailer is written stops the digest at its next piece.
     if (!window.abortCheck) window.abortCheck = [] { signAbortRequested = 1; };
-    const uint32_t timeStamp =
-        static_cast<uint32_t>(hooks.now ? hooks.now() : static_cast<int64_t>(std::time(nullptr)));
+    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
     window.checking = true;
-    if (hooks.showProgressBar) hooks.showProgressBar(true);
-    if (hooks.progressBar) {
-        hooks.progressBar->setRange(0, 100);
-        hooks.progressBar->setPosition(0);
-    }
+    std::unique_ptr<ui::Progress> bar;
+    if (window.showStatusProgress) bar = window.showStatusProgress();
+    if (bar) bar->setRange(0, 100);
+    int shown = -1;
     DigestProgress progress = [&](int64_t done, int64_t total) {
         ui.dispatchWaitingMessages();
-        if (hooks.progressBar && total > 0)
-            hooks.progressBar->setPosition(static_cast<int>(done * 100 / total));
+        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+        if (bar && percent != shown) bar->setPosition(percent);
+        shown = percent;
     };
     std::string certificateFile;
     std::string signerInformation;
@@ -186,7 +186,7 @@ void make(SigningWindow& window, const PackagingHooks& hooks, const Kind& kind,
     int rc = appendSignatureTrailer(key, workFile, certificateFile, timeStamp, serial,
                                     trailerFlags, TrailerVariant::Windowed, progress);
     if (!signerInformation.empty()) platform::deleteFile(signerInformation);
-    if (hooks.showProgressBar) hooks.showProgressBar(false);
+    bar.reset();
 
     if (rc == kTrailerAborted) {
         logPackagingMessage(window, "\r\nOperation Aborted!\r\n");
@@ -242,10 +242,10 @@ void logPackagingMessage(SigningWindow& window, const std::string& text) {
     notify(window);
 }
 
-void MakeSelfExtractor(SigningWindow& window, const PackagingHooks& hooks) {
-    make(window, hooks, kSelfExtractor, askOptions<SelfExtractorOptions>);
+void MakeSelfExtractor(SigningWindow& window) {
+    make(window, kSelfExtractor, askOptions<SelfExtractorOptions>);
 }
 
-void MakeSelfInstaller(SigningWindow& window, const PackagingHooks& hooks) {
-    make(window, hooks, kSelfInstaller, askOptions<SelfInstallerOptions>);
+void MakeSelfInstaller(SigningWindow& window) {
+    make(window, kSelfInstaller, askOptions<SelfInstallerOptions>);
 }

@@ -3,23 +3,13 @@
 // in the work folder, sign the result in the executable mode and copy it to the chosen name.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "signer/signing_window.h"
-#include "ui/ui.h"
 
-// What the view lends the operations: the progress bar it puts into the status line while the
-// trailer is written (may be null) and the clock (empty: the system's).
-struct PackagingHooks {
-    ui::Progress* progressBar = nullptr;
-    std::function<void(bool shown)> showProgressBar;
-    std::function<int64_t()> now;
-};
-
-void MakeSelfExtractor(SigningWindow& window, const PackagingHooks& hooks = {});
-void MakeSelfInstaller(SigningWindow& window, const PackagingHooks& hooks = {});
+// Run on the window thread; the results are in the window's status line, log and serial number.
+void MakeSelfExtractor(SigningWindow& window);
+void MakeSelfInstaller(SigningWindow& window);
 
 // The work file for a ZIP: its name without the last "." and what follows, plus ".exe".
 std::string selfExtractorWorkName(const std::string& zipPath);

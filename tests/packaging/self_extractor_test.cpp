@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "crypto/des.h"
+#include "crypto/pass_phrase.h"
+#include "keystore/signature_id.h"
 #include "packaging/self_extractor_options.h"
 #include "packaging/stub_key.h"
 #include "platform/files.h"
+#include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/trailer/trailer_reader.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 
@@ -19,8 +25,19 @@ class SelfExtractorTest : public testing::Test {
         s = testSettings(root);
         s.DefYourname = "Ann Example";
         s.SerialNumber = 7;
-        id = writeTestKey(s.SigFolder, 2, "pw");
+        // A real key pair: the trailer must verify.
+        const SignatureKey& key = testcerts::testKey(0);
+        int32_t validity[2] = {key.validFrom, key.validTo};
+        char text[kSignatureIdLength + 1];
+        signatureIdOf(key.modulus, validity, text);
+        id = text;
+        uint8_t des[8];
+        passPhraseKey("pw", des, nullptr);
         s.DefZIPKeyFile = s.SigFolder + id + ".key";
+        FILE* f = std::fopen(s.DefZIPKeyFile.c_str(), "wb");
+        ASSERT_TRUE(f);
+        writePrivateKeyFile(key, des, f);
+        std::fclose(f);
         platform::createFolder(root + "in");
         zip = root + p("in|a.b.zip");
         output = root + p("in|chosen.exe");
@@ -65,7 +82,7 @@ TEST_F(SelfExtractorTest, SignedSelfExtractorFromTheChosenArchive) {
     EXPECT_EQ(ui.fileDialogs[1].fileName, root + p("in|a.b.exe"));
     EXPECT_EQ(ui.fileDialogs[1].filters[0].description, "Self Extractor (*.exe)");
     EXPECT_EQ(s.DefSignDir, root + p("in|"));
-    EXPECT_TRUE(ui.messages.empty());
+    for (const ui::Message& m : ui.messages) ADD_FAILURE() << m.title << ": " << m.text;
 
     std::string out = readFileText(output);
     ASSERT_GT(out.size(), stub.size());
@@ -77,7 +94,11 @@ TEST_F(SelfExtractorTest, SignedSelfExtractorFromTheChosenArchive) {
     EXPECT_EQ(out.find("PK\x05\x06 an archive"), stub.size() + 6 + texts.size());
     // The work file a.b.exe was signed in the executable mode and then removed.
     EXPECT_NE(out.find("\r\n<!-- FNAT==* a.b.exe\r\n"), std::string::npos);
-    EXPECT_NE(out.find("==SigBlock==X "), std::string::npos);
+    testtrailer::ReadTrailer t;
+    ASSERT_EQ(testtrailer::parseTrailer(out, t), "");
+    EXPECT_EQ(t.sigBlock, 'X');
+    EXPECT_EQ(testtrailer::checkTrailer(out, t), "");
+    EXPECT_EQ(t.serialNumber, 7u);
     EXPECT_NE(out.find("==CertBlock==U\r\n"), std::string::npos);
     EXPECT_FALSE(platform::fileExists(root + "a.b.exe"));
     EXPECT_FALSE(platform::fileExists(root + "XYL1223.nci"));
@@ -104,6 +125,7 @@ TEST_F(SelfExtractorTest, SelfInstallerFlagsAndTexts) {
         return true;
     });
     MakeSelfInstaller(w);
+    for (const ui::Message& m : ui.messages) ADD_FAILURE() << m.title << ": " << m.text;
     std::string out = readFileText(output);
     ASSERT_GT(out.size(), stub.size() + 7);
     EXPECT_EQ(out.substr(stub.size(), 7), std::string("\x0F\x10\x09\x0A\x20\x0B\x0A", 7));

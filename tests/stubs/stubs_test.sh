@@ -3,7 +3,7 @@
 # without writing anything; a self-installer waits for its setup's child, or for the named
 # program, and then deletes what it unpacked.
 . "$QVN_SOURCE/tests/e2e/lib.sh"
-: "${QVN_SETUP_PROBE:?}"
+: "${QVN_SETUP_PROBE:?}" "${QVN_STUB_DRIVER:?}" "${QVN_STUB_SHOTS:?}"
 
 cdrive="${WINEPREFIX:-$QVN_WINE_ROOT/prefix}/drive_c"
 key="$work/signer.key"
@@ -42,6 +42,24 @@ stubbed() {
     --key "$(hostpath "$key")" --pass pw "$@" >/dev/null
 }
 
+# dialog MODE STUB TITLE FOLDER NAME: works the stub's dialog in Wine's virtual desktop; its
+# report in $dialog, a picture in $QVN_STUB_SHOTS/NAME.bmp.
+dialog() {
+  local result="$work/$5.result"
+  mkdir -p "$QVN_STUB_SHOTS"
+  rm -f "$QVN_STUB_SHOTS/$5.bmp"
+  "$QVN_RUN" explorer "/desktop=qvnstub$5,1024x768" "$(hostpath "$QVN_STUB_DRIVER")" "$1" \
+    "$(hostpath "$2")" "$3" "$4" "$(hostpath "$QVN_STUB_SHOTS/$5.bmp")" "$(hostpath "$result")" \
+    >/dev/null 2>&1 </dev/null &
+  local runner=$!
+  for _ in $(seq 1 900); do
+    grep -q '^RESULT' "$result" 2>/dev/null && break
+    sleep 0.1
+  done
+  wait "$runner" 2>/dev/null || true
+  dialog="$(tr -d '\r' <"$result" 2>/dev/null)"
+}
+
 # --- self-extractor ---
 src="$work/src"
 mkdir -p "$src/docs/deep"
@@ -62,6 +80,17 @@ check "testkit verify accepts it" contains "$v" "verified"
 runexe "$work/sfx.exe" /S '/D=C:\qvn-sfx-out\'
 check "unattended run succeeds" [ "$status" -eq 0 ]
 check "the archive comes out byte for byte" diff -r "$src" "$cdrive/qvn-sfx-out"
+
+rm -rf "$cdrive/qvn-sfx-typed"
+dialog sfx "$work/sfx.exe" "Quorvane Self Extracting Archive" 'C:\qvn-sfx-typed\' sfx
+check "dialog: the welcome text as typed" contains "$dialog" "welcome: Welcome to the archive."
+check "dialog: the stored folder" contains "$dialog" 'folder: \unzipped\'
+check "dialog: the overwrite box as the flags say" contains "$dialog" "overwrite: on"
+check "dialog: the signer's name and ID" contains "$dialog" "signer: Signed by: Ann Example|Signature ID: $id"
+check "dialog: a picture" [ -s "$QVN_STUB_SHOTS/sfx.bmp" ]
+check "dialog: the closing message names the folder" contains "$dialog" 'message: The files were unzipped to|C:\qvn-sfx-typed\'
+check "dialog: exit code 0" contains "$dialog" "exit: 0"
+check "dialog: unpacked into the typed folder" diff -r "$src" "$cdrive/qvn-sfx-typed"
 
 # refused FILE WHAT CODE: the run fails with that code and a reason, and writes nothing.
 refused() {
@@ -110,6 +139,14 @@ check "it waited for the setup's child" [ -f "$probe/setup.exe-done.txt" ]
 check "the child ran from the unpacked folder" bash -c '! grep -q deleted "$1"' _ "$probe/setup.exe-done.txt"
 check "the setup reported its folder" [ -f "$probe/setup-folder.txt" ]
 check "the unpacked files are deleted (bit 3)" [ ! -e "$(installed)" ]
+
+rm -f "$probe"/*
+dialog sfi "$work/sfi.exe" "Probe Setup" "" sfi
+check "self-installer dialog: titled with text 3, showing the signer" contains "$dialog" \
+  "signer: Signed by: |Signature ID: $id"
+check "self-installer dialog: a picture" [ -s "$QVN_STUB_SHOTS/sfi.bmp" ]
+check "self-installer dialog: exit code 0 after the setup's child" contains "$dialog" "exit: 0"
+check "self-installer dialog: the child had ended" [ -f "$probe/setup.exe-done.txt" ]
 
 rm -f "$probe"/*
 cp "$QVN_SETUP_PROBE" "$inst/_isdel.exe"

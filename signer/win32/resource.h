@@ -4,6 +4,8 @@
 
 #include "signer/win32/about_resource.h"
 #include "signer/win32/certificate_viewer_resource.h"
+#include "signer/win32/id_entry_resource.h"
+#include "signer/win32/notarization_preview_resource.h"
 #include "signer/win32/pass_phrase_resource.h"
 #include "signer/win32/selection_resource.h"
 #include "signer/win32/self_extractor_options_resource.h"
@@ -12,5 +14,6 @@
 #include "signer/win32/signature_folder_resource.h"
 #include "signer/win32/signing_resource.h"
 #include "signer/win32/steps_resource.h"
+#include "signer/win32/submit_agreement_resource.h"
 #include "signer/win32/unnotarized_resource.h"
 #include "signer/win32/vanemark_resource.h"

@@ -142,8 +142,12 @@ TEST_F(SelfExtractorTest, FailuresAndCancels) {
         bool dialogOk;
         const char* text;
         const char* title;
+        bool outputFolderMissing = false;
     };
+    // In this order: the stubs once removed stay so.
     const Case cases[] = {
+        {"output cannot be written", false, nullptr, true, "Error Writing Output File!",
+         "Error Writing Output File", true},
         {"sfx.bin missing", false, "sfx.bin", true,
          "Error creating self-extractor. The installation may be incomplete or the disk for the "
          "temporary folder may be full.",
@@ -158,6 +162,7 @@ TEST_F(SelfExtractorTest, FailuresAndCancels) {
         SCOPED_TRACE(c.what);
         ui = ui::ScriptedUi();
         if (c.removeStub) platform::deleteFile(root + c.removeStub);
+        output = root + p(c.outputFolderMissing ? "none|chosen.exe" : "in|chosen.exe");
         SigningWindow w(ui, s);
         w.open();
         bool ok = c.dialogOk;

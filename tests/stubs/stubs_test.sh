@@ -116,6 +116,11 @@ zipdir "$src" "$work/dots.zip" "../escaped.txt" "outside"
 stubbed sfx "$work/dots.exe" "$work/dots.zip" --t1 '\unzipped\'
 refused "$work/dots.exe" "a member named ../escaped.txt" 4
 check "a member named ../escaped.txt: nothing beside the target" [ ! -e "$cdrive/escaped.txt" ]
+# A target below a file cannot be made.
+printf 'a file' >"$cdrive/qvn-sfx-file"
+runexe "$work/sfx.exe" /S '/D=C:\qvn-sfx-file\out\'
+check "a folder that cannot be made: exit code 6" [ "$status" -eq 6 ]
+check "a folder that cannot be made: the reason names it" contains "$out" 'qvn-sfx-file\out'
 runexe "$work/sfx.exe" /S /X
 check "an unknown option is refused" [ "$status" -eq 8 ]
 
@@ -139,6 +144,16 @@ check "it waited for the setup's child" [ -f "$probe/setup.exe-done.txt" ]
 check "the child ran from the unpacked folder" bash -c '! grep -q deleted "$1"' _ "$probe/setup.exe-done.txt"
 check "the setup reported its folder" [ -f "$probe/setup-folder.txt" ]
 check "the unpacked files are deleted (bit 3)" [ ! -e "$(installed)" ]
+
+# The self-extractor starts its program after unzipping when flag 2 is set.
+rm -f "$probe"/*
+stubbed sfx "$work/starts.exe" "$work/i.zip" --flags 3 --t1 '\unzipped\' --t2 setup.exe
+runexe "$work/starts.exe" /S '/D=C:\qvn-sfx-start\'
+check "the self-extractor with a program to start succeeds" [ "$status" -eq 0 ]
+for _ in $(seq 1 50); do [ -f "$probe/setup-folder.txt" ] && break; sleep 0.1; done
+started="$(tr -d '\r' <"$probe/setup-folder.txt" 2>/dev/null)"
+check "it started the program in the target folder" [ "$started" = 'C:\qvn-sfx-start\' ]
+for _ in $(seq 1 50); do [ -f "$probe/setup.exe-done.txt" ] && break; sleep 0.1; done
 
 rm -f "$probe"/*
 dialog sfi "$work/sfi.exe" "Probe Setup" "" sfi

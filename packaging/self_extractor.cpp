@@ -183,8 +183,8 @@ void make(SigningWindow& window, const Kind& kind,
             certificateFile = signerInformation;
     }
     const uint32_t serial = static_cast<uint32_t>(settings.SerialNumber);
-    int rc = appendSignatureTrailer(key, workFile, certificateFile, timeStamp, serial,
-                                    trailerFlags, TrailerVariant::Windowed, progress);
+    int rc = appendSignatureTrailer(key, workFile, certificateFile, timeStamp, serial, trailerFlags,
+                                    TrailerVariant::Windowed, progress);
     if (!signerInformation.empty()) platform::deleteFile(signerInformation);
     bar.reset();
 

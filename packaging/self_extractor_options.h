@@ -56,7 +56,8 @@ class SelfInstallerOptions : public ui::DialogModel {
         "A Self-Installer is just like a self-extractor, except that it extracts all the files "
         "into the temporary folder, runs a setup program and then deletes the extracted files "
         "after the setup procedure terminates.";
-    static constexpr const char* kGroupTitle = "How can I tell when the setup procedure terminates?";
+    static constexpr const char* kGroupTitle =
+        "How can I tell when the setup procedure terminates?";
     static constexpr const char* kGroupNote =
         "(If you check both, either of the conditions, whichever comes first, will signal the "
         "termination of the setup procedure.)";

@@ -21,9 +21,8 @@ bool writeAll(FILE* out, const void* bytes, size_t n) {
     return n == 0 || std::fwrite(bytes, 1, n, out) == n;
 }
 
-bool writeFile(const std::string& stubPath, uint8_t flags, int textCount,
-               const std::string* texts, const std::string& zipPath, FILE* out,
-               const uint8_t* key) {
+bool writeFile(const std::string& stubPath, uint8_t flags, int textCount, const std::string* texts,
+               const std::string& zipPath, FILE* out, const uint8_t* key) {
     std::vector<uint8_t> stub(kMaxStubBytes);
     {
         File in(std::fopen(stubPath.c_str(), "rb"));
@@ -62,8 +61,8 @@ bool BuildStubbedArchive(const std::string& stubPath, uint8_t flags, int textCou
     }
     FILE* out = std::fopen(outputPath.c_str(), "wb");
     if (!out) return false;
-    bool ok = writeFile(stubPath, flags, textCount, texts, zipPath, out,
-                        key ? key : builtInStubKey());
+    bool ok =
+        writeFile(stubPath, flags, textCount, texts, zipPath, out, key ? key : builtInStubKey());
     ok = std::fclose(out) == 0 && ok;
     if (!ok) platform::deleteFile(outputPath);
     return ok;

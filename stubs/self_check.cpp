@@ -34,9 +34,12 @@ bool hexWord(const char*& p, const char* end, int digits, uint32_t& value) {
         if (p >= end) return false;
         char c = *p;
         uint32_t v;
-        if (c >= '0' && c <= '9') v = static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F') v = static_cast<uint32_t>(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            v = static_cast<uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            v = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return false;
         value = value << 4 | v;
     }
     return true;
@@ -108,8 +111,8 @@ bool checkOwnSignature(StubFile& file, const char* expectedId, SelfCheck& check)
     bool ok = file.readAt(tailStart, text, tail);
     const char* end = text + tail;
     const char* sig = ok ? findLast(text, tail, kSigBlock, tail) : nullptr;
-    const char* start = sig ? findLast(text, tail, kTrailerStart, static_cast<uint32_t>(sig - text))
-                            : nullptr;
+    const char* start =
+        sig ? findLast(text, tail, kTrailerStart, static_cast<uint32_t>(sig - text)) : nullptr;
     if (!sig || !start)
         return refuse(ok ? "no signature trailer at its end" : "the file cannot be read");
     const char* p = sig + strlen(kSigBlock);

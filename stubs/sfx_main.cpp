@@ -45,8 +45,8 @@ int unpack(Run& run, const char* folder, bool overwrite, HWND dialog) {
     bool relative = program[0] != '\\' && program[1] != ':';
     textCopy(path, sizeof path, relative ? folder : "");
     textAppend(path, sizeof path, program);
-    if (reinterpret_cast<INT_PTR>(ShellExecuteA(dialog, "open", path, nullptr, folder,
-                                                SW_SHOWNORMAL)) <= 32) {
+    if (reinterpret_cast<INT_PTR>(
+            ShellExecuteA(dialog, "open", path, nullptr, folder, SW_SHOWNORMAL)) <= 32) {
         setFailure("Cannot start the program", path);
         return kStubProgramFailed;
     }
@@ -91,12 +91,13 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             char signer[400];
             signerLines(run->options, signer, sizeof signer);
             SetDlgItemTextA(dialog, IDC_SFX_SIGNER, signer);
-            SetDlgItemTextA(dialog, IDC_SFX_FOLDER, run->line.folder[0]
-                                                        ? run->line.folder
-                                                        : optionText(run->options, kFolderText));
+            SetDlgItemTextA(
+                dialog, IDC_SFX_FOLDER,
+                run->line.folder[0] ? run->line.folder : optionText(run->options, kFolderText));
             CheckDlgButton(dialog, IDC_SFX_OVERWRITE,
                            (run->options.flags & kOverwriteFlag) ? BST_CHECKED : BST_UNCHECKED);
-            CheckDlgButton(dialog, IDC_SFX_START, startsProgram(*run) ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(dialog, IDC_SFX_START,
+                           startsProgram(*run) ? BST_CHECKED : BST_UNCHECKED);
             SetDlgItemTextA(dialog, IDC_SFX_PROGRAM,
                             startsProgram(*run) ? optionText(run->options, kProgramText) : "");
             SendDlgItemMessageA(dialog, IDC_SFX_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
@@ -105,8 +106,10 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             return FALSE;
         }
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK) onUnzip(dialog, *run);
-            else if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, kStubCancelled);
+            if (LOWORD(wParam) == IDOK)
+                onUnzip(dialog, *run);
+            else if (LOWORD(wParam) == IDCANCEL)
+                EndDialog(dialog, kStubCancelled);
             return TRUE;
         case WM_CLOSE:
             if (IsWindowEnabled(GetDlgItem(dialog, IDCANCEL))) EndDialog(dialog, kStubCancelled);
@@ -125,7 +128,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (rc != kStubOk) return reportFailure(rc, kTitle, run.line.silent);
     if (run.line.silent) {
         char folder[MAX_PATH];
-        const char* typed = run.line.folder[0] ? run.line.folder : optionText(run.options, kFolderText);
+        const char* typed =
+            run.line.folder[0] ? run.line.folder : optionText(run.options, kFolderText);
         if (!fullFolder(typed, folder)) {
             setFailure("No folder to unzip to");
             return reportFailure(kStubFolderFailed, kTitle, true);

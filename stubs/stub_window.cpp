@@ -20,8 +20,8 @@ ReplaceAnswer DialogProgress::askReplace(const char* path) {
     textCopy(text, sizeof text, "The file\n");
     textAppend(text, sizeof text, path);
     textAppend(text, sizeof text, "\nexists already. Replace it?");
-    int answer = MessageBoxA(dialog_, text, "Confirm File Replace",
-                             MB_YESNOCANCEL | MB_ICONQUESTION);
+    int answer =
+        MessageBoxA(dialog_, text, "Confirm File Replace", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) return ReplaceAnswer::Replace;
     return answer == IDNO ? ReplaceAnswer::Skip : ReplaceAnswer::Cancel;
 }

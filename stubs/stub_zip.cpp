@@ -209,12 +209,15 @@ int Extractor::member(const Member& m, const char* target) {
     }
     Output output(out);
     bool writeFailed = false;
-    bool ok = m.method == 0 ? copyData(m, output, writeFailed) : inflateData(m, output, writeFailed);
+    bool ok =
+        m.method == 0 ? copyData(m, output, writeFailed) : inflateData(m, output, writeFailed);
     if (ok) setTime(out, get16(h + 10), get16(h + 12));
     CloseHandle(out);
     const char* why = nullptr;
-    if (writeFailed) why = "Cannot write the file (is the disk full?)";
-    else if (!ok) why = "The archive is damaged";
+    if (writeFailed)
+        why = "Cannot write the file (is the disk full?)";
+    else if (!ok)
+        why = "The archive is damaged";
     else if (output.crc() != m.crc || output.written() != m.size)
         why = "The file does not match its check value";
     else if (!MoveFileExA(scratch, target, MOVEFILE_REPLACE_EXISTING))
@@ -236,8 +239,10 @@ bool staysInFolder(const char* name) {
         int dots = 0;
         bool onlyDotsAndBlanks = true;
         for (; *end && *end != '\\'; ++end) {
-            if (*end == '.') ++dots;
-            else if (*end != ' ') onlyDotsAndBlanks = false;
+            if (*end == '.')
+                ++dots;
+            else if (*end != ' ')
+                onlyDotsAndBlanks = false;
         }
         if (onlyDotsAndBlanks && dots >= 2) return false;
         part = *end ? end + 1 : end;

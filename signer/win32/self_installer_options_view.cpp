@@ -43,9 +43,12 @@ class SelfInstallerOptionsView : public View<SelfInstallerOptions> {
             case IDC_SFIO_WAIT_PROGRAM: {
                 model_.setWaitProgram(edit(IDC_SFIO_PROGRAM).text());
                 bool on = button(id).checked();
-                if (id == IDC_SFIO_DELETE) model_.setDeleteFiles(on);
-                else if (id == IDC_SFIO_WAIT_SETUP) model_.setWaitForSetup(on);
-                else model_.setWaitForProgram(on);
+                if (id == IDC_SFIO_DELETE)
+                    model_.setDeleteFiles(on);
+                else if (id == IDC_SFIO_WAIT_SETUP)
+                    model_.setWaitForSetup(on);
+                else
+                    model_.setWaitForProgram(on);
                 render();
                 return true;
             }

@@ -106,8 +106,9 @@ TEST_F(SelfExtractorTest, SignedSelfExtractorFromTheChosenArchive) {
     EXPECT_EQ(w.statusText, "The self-extractor is successfully created and signed.");
     EXPECT_EQ(w.messagesText.find("Making the self-extractor....\r\nStart signing self-extractor"
                                   "....\r\n\r\nFile: " +
-                                  zip + "\r\nis successfully made into a signed self-extractor "
-                                        "named:\r\n" +
+                                  zip +
+                                  "\r\nis successfully made into a signed self-extractor "
+                                  "named:\r\n" +
                                   output + "\r\nSerial Number: 7    Time Stamp: "),
               0u);
     EXPECT_EQ(s.SerialNumber, 8);
@@ -129,8 +130,7 @@ TEST_F(SelfExtractorTest, SelfInstallerFlagsAndTexts) {
     std::string out = readFileText(output);
     ASSERT_GT(out.size(), stub.size() + 7);
     EXPECT_EQ(out.substr(stub.size(), 7), std::string("\x0F\x10\x09\x0A\x20\x0B\x0A", 7));
-    EXPECT_EQ(out.substr(stub.size() + 7, 16 + 9 + 10),
-              "c:\\windows\\temp\\setup.exeInstall it");
+    EXPECT_EQ(out.substr(stub.size() + 7, 16 + 9 + 10), "c:\\windows\\temp\\setup.exeInstall it");
     EXPECT_EQ(w.statusText, "The self-installer is successfully created and signed.");
 }
 

@@ -40,13 +40,15 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "child") == 0) {
         Sleep(1500);
         // Still in place while it runs: the self-installer must not have deleted it yet.
-        bool present = GetFileAttributesA((ownFolder() + ownName()).c_str()) != INVALID_FILE_ATTRIBUTES;
+        bool present =
+            GetFileAttributesA((ownFolder() + ownName()).c_str()) != INVALID_FILE_ATTRIBUTES;
         mark(ownName() + "-done.txt", present ? ownFolder() : "deleted under me");
         return 0;
     }
     mark("setup-folder.txt", ownFolder());
     std::string child = ownFolder() + "_isdel.exe";
-    if (GetFileAttributesA(child.c_str()) == INVALID_FILE_ATTRIBUTES) child = ownFolder() + ownName();
+    if (GetFileAttributesA(child.c_str()) == INVALID_FILE_ATTRIBUTES)
+        child = ownFolder() + ownName();
     std::string line = "\"" + child + "\" child";
     STARTUPINFOA si = {};
     si.cb = sizeof si;

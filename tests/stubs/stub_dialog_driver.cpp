@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
         }
     }
     DWORD code = 99;
-    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-    else TerminateProcess(pi.hProcess, 1);
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 1);
     note("exit: " + std::to_string(code));
     note("RESULT done");
     std::fclose(g_result);

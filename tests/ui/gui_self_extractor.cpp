@@ -156,8 +156,8 @@ void selfExtractor(const std::string& exe) {
     si.cb = sizeof si;
     PROCESS_INFORMATION sfx{};
     std::string command = "\"" + out + "a.b.exe\"";
-    if (!check(CreateProcessA((out + "a.b.exe").c_str(), command.data(), nullptr, nullptr, FALSE,
-                              0, nullptr, out.c_str(), &si, &sfx) != FALSE,
+    if (!check(CreateProcessA((out + "a.b.exe").c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                              nullptr, out.c_str(), &si, &sfx) != FALSE,
                "the self-extractor starts"))
         return;
     HWND running = waitDialog("Quorvane Self Extracting Archive");

@@ -33,7 +33,8 @@ int stubbed(const testkit::Args& args) {
     if (!BuildStubbedArchive(stub, flags, count, texts.data(), zip, out))
         testkit::fail("BuildStubbedArchive failed for " + out);
     if (signing) {
-        int rc = appendSignatureTrailer(key, out, "", static_cast<uint32_t>(args.getNumber("time", 1700000000)),
+        int rc = appendSignatureTrailer(key, out, "",
+                                        static_cast<uint32_t>(args.getNumber("time", 1700000000)),
                                         static_cast<uint32_t>(args.getNumber("serial", 1)),
                                         TRAILER_EXECUTABLE, TrailerVariant::Windowed);
         wipeSignatureKey(key);

@@ -189,6 +189,25 @@ void selfExtractor(const std::string& exe) {
     checkEqual(std::string(got.begin(), got.end()), readme, "readme.txt unpacked");
     got = readFileBytes(unzipped + "docs\\data.txt");
     check(std::string(got.begin(), got.end()) == data, "docs\\data.txt unpacked");
+
+    // The same file unattended: no dialog, the folder from the command line.
+    std::string silent = base + "silent\\";
+    command = "\"" + out + "a.b.exe\" /S /D=" + silent;
+    PROCESS_INFORMATION quiet{};
+    if (check(CreateProcessA((out + "a.b.exe").c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, out.c_str(), &si, &quiet) != FALSE,
+              "the self-extractor starts with /S /D=")) {
+        code = 99;
+        if (WaitForSingleObject(quiet.hProcess, 15000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(quiet.hProcess, &code);
+        else
+            TerminateProcess(quiet.hProcess, 1);
+        CloseHandle(quiet.hProcess);
+        CloseHandle(quiet.hThread);
+        check(code == 0, "the unattended run ends with 0");
+        got = readFileBytes(silent + "docs\\data.txt");
+        check(std::string(got.begin(), got.end()) == data, "unattended: docs\\data.txt unpacked");
+    }
 }
 
 }  // namespace gui

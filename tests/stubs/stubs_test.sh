@@ -76,6 +76,10 @@ capture v testkit verify "$(hostpath "$work/sfx.exe")"
 check "the self-extractor's trailer verifies with SigBlock X" contains "$v" "sigblock: X"
 check "the trailer verifies under the signer's key" contains "$v" "signature: $id"
 check "testkit verify accepts it" contains "$v" "verified"
+capture vv vaneverify --json "$(hostpath "$work/sfx.exe")"
+check "vaneverify finds it valid" [ "$status" -eq 0 ]
+check "vaneverify reads it as executable" contains "$vv" '"mode":"executable"'
+
 
 runexe "$work/sfx.exe" /S '/D=C:\qvn-sfx-out\'
 check "unattended run succeeds" [ "$status" -eq 0 ]

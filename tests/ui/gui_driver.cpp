@@ -848,6 +848,8 @@ int main(int argc, char** argv) {
         idServer(argv[2]);
     else if (scenario == "sign-other")
         signOther(argv[2]);
+    else if (scenario == "self-extractor")
+        selfExtractor(argv[2]);
     else
         check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {

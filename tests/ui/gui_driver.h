@@ -49,6 +49,20 @@ std::string setting(const char* name);
 // Scenarios with files of their own.
 void notarization(const std::string& exe);
 void idServer(const std::string& exe);
+void selfExtractor(const std::string& exe);
+
+}  // namespace gui
+
+namespace testtrailer {
+struct ReadTrailer;
+}
+
+namespace gui {
+
+// Types the pass phrase into its dialog and presses OK.
+void enterPassPhrase(const std::string& text);
+// Reads the file's last trailer into t and checks it: "" or why it fails.
+std::string verified(const std::string& path, testtrailer::ReadTrailer& t);
 
 }  // namespace gui
 

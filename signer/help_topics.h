@@ -9,9 +9,11 @@ inline constexpr int kHelpSerialNumber = 4;
 inline constexpr int kHelpFolderPicker = 5;
 inline constexpr int kHelpSignatureFolder = 6;
 inline constexpr int kHelpSelectSignature = 7;
-inline constexpr int kHelpValidityPeriod = 8;
-inline constexpr int kHelpEntropy = 9;
-inline constexpr int kHelpGenerationStatus = 10;
-inline constexpr int kHelpGenerationSummary = 11;
+inline constexpr int kHelpSelfExtractorOptions = 8;
+inline constexpr int kHelpSelfInstallerOptions = 9;
+inline constexpr int kHelpValidityPeriod = 10;
+inline constexpr int kHelpEntropy = 11;
+inline constexpr int kHelpGenerationStatus = 12;
+inline constexpr int kHelpGenerationSummary = 13;
 
 inline constexpr const char* kHelpFileName = "vanemark.hlp";

@@ -171,7 +171,7 @@ HWND startGeneration(HWND steps, bool detailed, bool waitStatus = true) {
     return waitStatus ? waitDialog(kStatusTitle, 10000) : nullptr;
 }
 
-void enterPassPhrase(HWND status, const std::string& text) {
+void typePassPhrase(HWND status, const std::string& text) {
     setItemText(status, IDC_GEN_PASSPHRASE, text);
     press(status, IDOK);
 }
@@ -212,11 +212,11 @@ std::string whileComputing(const std::string& exe, const std::string& sig) {
     check(focusOf(status) == GetDlgItem(status, IDC_GEN_PASSPHRASE), "focus on the pass phrase");
     pause(600);  // what the closed dialog covered is painted again
     screenshot(status, "status-working");
-    enterPassPhrase(status, "gui pass phrase");
+    typePassPhrase(status, "gui pass phrase");
     checkEqual(itemText(status, IDC_GEN_PROMPT),
                "Please enter your pass phrase again for verification:", "verification prompt");
     screenshot(status, "status-verifying");
-    enterPassPhrase(status, "gui pass phrase");
+    typePassPhrase(status, "gui pass phrase");
     checkEqual(itemText(status, IDC_GEN_INSTRUCTION),
                "Pass phrase OK. Please wait for signature generation to complete.",
                "accepted while computing");
@@ -248,13 +248,13 @@ std::string afterFinishing(const std::string& exe, const std::string& sig) {
     check(SendMessageA(GetDlgItem(status, IDC_GEN_PROGRESS), PBM_GETPOS, 0, 0) == 99,
           "progress at 99");
     screenshot(status, "status-finished");
-    enterPassPhrase(status, "one");
-    enterPassPhrase(status, "two");
+    typePassPhrase(status, "one");
+    typePassPhrase(status, "two");
     answerBoxStarting("vanemark", "Pass phrase verification error! Please try again.", IDOK,
                       "pass-phrase-mismatch");
     checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter your pass phrase:", "prompt again");
-    enterPassPhrase(status, "second pass");
-    enterPassPhrase(status, "second pass");
+    typePassPhrase(status, "second pass");
+    typePassPhrase(status, "second pass");
     std::string id = summary(sig, true, false);
     check(fileExists(sig + id + ".key"), "second key written");
     exitProgram(steps);
@@ -273,8 +273,8 @@ void failures(const std::string& exe, const std::string& sig, const std::string&
     RemoveDirectoryA((sig + "revoked").c_str());
     check(RemoveDirectoryA(sig.substr(0, sig.size() - 1).c_str()) != FALSE,
           "signature folder removed while the worker runs");
-    enterPassPhrase(status, "x");
-    enterPassPhrase(status, "x");
+    typePassPhrase(status, "x");
+    typePassPhrase(status, "x");
     answerBoxStarting("Error Opening Signature File",
                       "ERROR - Cannot open private signature file for output!\n" + sig, IDRETRY,
                       "private-file-retry-cancel", 180000);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser.h"
 #include "ui/ui.h"
 #include "ui/win32/dialog.h"
 
@@ -43,6 +44,10 @@ class Win32Ui : public Ui {
 
     // The help topic the folder picker opens.
     int folderPickerHelpTopic = 0;
+    // When the help file is not there: the address of the program's guide at a topic, and how an
+    // address is opened (the platform's browser; tests put their own).
+    std::function<std::string(int topic)> helpGuideAddress;
+    std::function<bool(const std::string& address)> openAddress = platform::openAddress;
 
     HWND owner() const;
 

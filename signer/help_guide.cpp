@@ -20,6 +20,10 @@ const char* helpGuideSection(int topic) {
         case kHelpFolderPicker: return "folder-picker";
         case kHelpSignatureFolder: return "signature-folder";
         case kHelpSelectSignature: return "select-signature";
+        case kHelpValidityPeriod: return "validity-period";
+        case kHelpEntropy: return "mouse-entropy";
+        case kHelpGenerationStatus: return "generation-status";
+        case kHelpGenerationSummary: return "generation-summary";
         case kSignedFileSaveTopic: return "sign-other-files";
         default: return "contents";
     }

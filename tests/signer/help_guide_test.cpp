@@ -19,7 +19,8 @@ TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
     std::set<std::string> sections;
     for (int topic : {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
                       kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder,
-                      kHelpSelectSignature, kHelpSignedFileSave}) {
+                      kHelpSelectSignature, kHelpSignedFileSave, kHelpValidityPeriod, kHelpEntropy,
+                      kHelpGenerationStatus, kHelpGenerationSummary}) {
         const std::string section = helpGuideSection(topic);
         EXPECT_NE(guide.find("id=\"" + section + "\""), std::string::npos) << section;
         EXPECT_TRUE(sections.insert(section).second) << "topic " << topic << " shares " << section;

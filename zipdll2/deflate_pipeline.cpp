@@ -29,6 +29,10 @@ DeflatePipeline::DeflatePipeline(const std::vector<ZipMember>& members, int leve
     : members_(members), level_(level), budget_(std::max(budget, 4 * kChunkSize)), abort_(abort) {
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, 64);
+    stored_ = std::make_unique<std::atomic<uint8_t>[]>(members.size());
+    ownStream_ = std::make_unique<z_stream>();
+    ownStreamReady_ = level_ == 0 || deflateInit2(ownStream_.get(), level_, Z_DEFLATED,
+                                                  -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     reader_ = std::thread([this] { readMembers(); });
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -37,18 +41,21 @@ DeflatePipeline::~DeflatePipeline() {
     stop();
     reader_.join();
     for (std::thread& t : workers_) t.join();
+    if (level_ != 0 && ownStreamReady_) deflateEnd(ownStream_.get());
 }
 
 void DeflatePipeline::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
-    changed_.notify_all();
+    work_.notify_all();
+    done_.notify_all();
+    room_.notify_all();
 }
 
 bool DeflatePipeline::reserve(size_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     // One chunk may always be in flight, so that no single chunk can block the run.
-    changed_.wait(lock, [&] {
+    room_.wait(lock, [&] {
         return stopped_ || inFlight_ == 0 ||
                (inFlight_ + bytes <= budget_ && ordered_.size() < kMaxChunksInFlight);
     });
@@ -60,19 +67,20 @@ bool DeflatePipeline::reserve(size_t bytes) {
 void DeflatePipeline::release(const Chunk& chunk) {
     std::lock_guard<std::mutex> lock(mutex_);
     inFlight_ -= chunk.reserved;
-    changed_.notify_all();
+    room_.notify_one();
 }
 
 void DeflatePipeline::push(std::unique_ptr<Chunk> chunk) {
     std::lock_guard<std::mutex> lock(mutex_);
     Chunk* raw = chunk.get();
+    ordered_.push_back(std::move(chunk));
     if (raw->openFailed) {
         raw->done = true;
+        done_.notify_one();
     } else {
         waiting_.push_back(raw);
+        work_.notify_one();
     }
-    ordered_.push_back(std::move(chunk));
-    changed_.notify_all();
 }
 
 void DeflatePipeline::readMembers() {
@@ -139,7 +147,8 @@ void DeflatePipeline::readMembers() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     readerDone_ = true;
-    changed_.notify_all();
+    work_.notify_all();
+    done_.notify_all();
 }
 
 void DeflatePipeline::compress(z_stream& z, Chunk& chunk) {
@@ -154,7 +163,7 @@ void DeflatePipeline::compress(z_stream& z, Chunk& chunk) {
         std::fclose(file);
     }
     chunk.crc = static_cast<uint32_t>(crc32(0, chunk.data(), static_cast<uInt>(chunk.size())));
-    if (level_ == 0) return;
+    if (level_ == 0 || stored_[chunk.member].load() != 0) return;
     deflateReset(&z);
     if (chunk.dictionary > 0) {
         deflateSetDictionary(&z, chunk.buffer.data(), static_cast<uInt>(chunk.dictionary));
@@ -187,7 +196,7 @@ void DeflatePipeline::work() {
         Chunk* chunk = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return stopped_ || readerDone_ || !waiting_.empty(); });
+            work_.wait(lock, [&] { return stopped_ || readerDone_ || !waiting_.empty(); });
             if (stopped_ || waiting_.empty()) break;
             chunk = waiting_.front();
             waiting_.pop_front();
@@ -199,7 +208,8 @@ void DeflatePipeline::work() {
         }
         std::lock_guard<std::mutex> lock(mutex_);
         chunk->done = true;
-        changed_.notify_all();
+        // Only the chunk the writer waits for needs to wake it.
+        if (!ordered_.empty() && ordered_.front().get() == chunk) done_.notify_one();
     }
     if (level_ != 0 && ready) deflateEnd(&z);
 }
@@ -210,8 +220,20 @@ std::unique_ptr<Chunk> DeflatePipeline::next() {
         if (stopped_ || aborted()) return nullptr;
         if (!ordered_.empty() && ordered_.front()->done) break;
         if (ordered_.empty() && readerDone_) return nullptr;
+        // The chunk needed next that no worker has started is deflated here rather than waited
+        // for: on a busy or single processor that saves a switch to a worker per small file.
+        if (!ordered_.empty() && !waiting_.empty() && waiting_.front() == ordered_.front().get() &&
+            ownStreamReady_) {
+            Chunk* chunk = waiting_.front();
+            waiting_.pop_front();
+            lock.unlock();
+            compress(*ownStream_, *chunk);
+            lock.lock();
+            chunk->done = true;
+            continue;
+        }
         // Wakes now and then: an abort may be asked for from another thread.
-        changed_.wait_for(lock, std::chrono::milliseconds(20));
+        done_.wait_for(lock, std::chrono::milliseconds(20));
     }
     std::unique_ptr<Chunk> chunk = std::move(ordered_.front());
     ordered_.pop_front();

@@ -52,6 +52,8 @@ class DeflatePipeline {
     // Gives a taken chunk's budget back.
     void release(const Chunk& chunk);
     void stop();
+    // The member is being stored: its later chunks need only their CRC.
+    void markStored(size_t member) { stored_[member].store(1); }
 
   private:
     bool aborted() const { return abort_ != nullptr && abort_->load() != 0; }
@@ -65,14 +67,21 @@ class DeflatePipeline {
     int level_;
     size_t budget_;
     const std::atomic<int>* abort_;
+    std::unique_ptr<std::atomic<uint8_t>[]> stored_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;   // a chunk waits for a worker, or the run ends
+    std::condition_variable done_;   // a chunk is finished, or the run ends
+    std::condition_variable room_;   // budget was given back, or the run ends
     std::deque<std::unique_ptr<Chunk>> ordered_;  // every chunk not yet taken, in archive order
     std::deque<Chunk*> waiting_;                  // chunks no worker has started
     size_t inFlight_ = 0;
     bool readerDone_ = false;
     bool stopped_ = false;
+
+    // The owner's own deflate state, for the chunk it needs next when no worker has begun it.
+    std::unique_ptr<struct z_stream_s> ownStream_;
+    bool ownStreamReady_ = false;
 
     std::thread reader_;
     std::vector<std::thread> workers_;

@@ -164,10 +164,19 @@ class ArchiveWriter {
         // The first chunk decides: data whose start does not shrink is stored.
         bool stored = job_.level == 0 || chunk->deflated.size() >= chunk->size();
         e.method = stored ? kMethodStored : kMethodDeflated;
+        if (stored && !chunk->last) pipeline.markStored(chunk->member);
         if (!stored) e.flags |= levelFlags(job_.level);
         e.zip64Local = m.size >= kZip64Reserve;
-        std::vector<uint8_t> header = localHeader(e);
-        if (!put(header)) return writeFailed();
+        // A member of one chunk is known whole: its header goes out complete, with no seek back
+        // (which would also flush the output buffer once per small file).
+        bool whole = chunk->last;
+        if (whole) {
+            e.crc = chunk->crc;
+            e.uncompressedSize = chunk->size();
+            e.compressedSize = stored ? chunk->size() : chunk->deflated.size();
+        }
+        if (!put(localHeader(e))) return writeFailed();
+        if (whole) e.uncompressedSize = e.compressedSize = 0;  // counted again below
         bool readFailed = false;
         for (;;) {
             int rc = stored ? putData(chunk->data(), chunk->size())
@@ -189,7 +198,7 @@ class ArchiveWriter {
         if (!e.zip64Local && (e.compressedSize >= kMax32 || e.uncompressedSize >= kMax32)) {
             return writeFailed();  // cannot happen below the reserve, kept as a guard
         }
-        if (!patchLocalHeader(e)) return writeFailed();
+        if (!whole && !patchLocalHeader(e)) return writeFailed();
         if (readFailed) {
             message("  zip warning: could not read all of: " + m.diskPath + "\n");
         }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "signer/help_topics.h"
 #include "signer/viewers.h"
+#include "trailer/file_digest.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == 
 
 }  // namespace
 
-SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}
+SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+    // The digest polls this flag after each progress report.
+    abortCheck = [] { signAbortRequested.store(1); };
+}
 
 SigningWindow::~SigningWindow() { secureWipe(cachedKey, sizeof cachedKey); }
 

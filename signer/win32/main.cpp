@@ -2,6 +2,8 @@
 // every setting back when the steps window closes with Exit.
 #include <windows.h>
 
+#include <exception>
+
 #include "platform/socket.h"
 #include "signer/app_settings.h"
 #include "signer/help_topics.h"
@@ -23,7 +25,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     SignerUi ui("vanemark", settings.homeFolder + kHelpFileName);
     registerSignerViews(ui);
-    runWindowLoop(ui, settings);
+    try {
+        runWindowLoop(ui, settings);
+    } catch (const std::exception& e) {
+        // A fault of the program itself (a window without a view): say so, store nothing.
+        MessageBoxA(nullptr, e.what(), "vanemark", MB_OK | MB_ICONERROR);
+        return 1;
+    }
 
     saveSettings(settings);
     return 0;

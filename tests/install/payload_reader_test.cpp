@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "tests/install/zip_builder.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 using install::ExtractPayload;
 using install::UninstallScript;

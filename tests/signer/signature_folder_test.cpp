@@ -5,7 +5,7 @@
 #include "platform/system_info.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
-#include "ui/scripted_ui.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -274,6 +275,57 @@ TEST(Win32Dialogs, ModelessDialogFedFromAWorkerThread) {
     EXPECT_TRUE(dialog.cancelled);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(ui::win32::Dialog::modelessFront(), nullptr);
+}
+
+// A dialog whose handler throws, at its start or at a command it posts to itself.
+class ThrowingDialog : public ui::win32::Dialog {
+  public:
+    explicit ThrowingDialog(bool inInit) : Dialog(9000), inInit_(inInit) {}
+    static constexpr int kThrow = 77;
+
+  private:
+    bool onInit() override {
+        if (inInit_) throw std::runtime_error("thrown in onInit");
+        PostMessageA(handle(), WM_COMMAND, MAKEWPARAM(kThrow, BN_CLICKED), 0);
+        return true;
+    }
+    bool onCommand(int id, int code, HWND control) override {
+        if (id == kThrow) throw std::runtime_error("thrown in onCommand");
+        return Dialog::onCommand(id, code, control);
+    }
+    bool inInit_;
+};
+
+TEST(Win32Dialogs, AnExceptionInAHandlerClosesTheDialogAndIsThrownAgainOutside) {
+    for (bool inInit : {true, false}) {
+        ThrowingDialog modal(inInit);
+        EXPECT_THROW(modal.runModal(nullptr), std::runtime_error) << inInit;
+        EXPECT_FALSE(modal.valid());
+        EXPECT_EQ(ui::win32::Dialog::front(), nullptr);
+    }
+    // A modeless dialog's exception comes out of the pump that delivered the message.
+    ThrowingDialog modeless(false);
+    ASSERT_TRUE(modeless.createModeless(nullptr));
+    bool thrown = false;
+    for (int i = 0; i < 100 && !thrown; ++i) {
+        try {
+            ui::win32::dispatchWaitingMessages();
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        Sleep(10);
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(modeless.valid());
+}
+
+TEST(Win32Ui, AModelWithoutAViewIsAFaultNotACancel) {
+    struct Unregistered : ui::DialogModel {
+        const char* dialogKind() const override { return "nobody's"; }
+    } model;
+    SignerUi ui("vanemark", "vanemark.hlp");
+    registerSignerViews(ui);
+    EXPECT_THROW(ui.runDialog(model), std::logic_error);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/win32/dialog.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ui::win32 {
@@ -10,6 +11,12 @@ namespace {
 std::vector<Dialog*>& openDialogs() {
     static std::vector<Dialog*> dialogs;
     return dialogs;
+}
+
+// The exception a handler threw, until it is thrown again outside the Windows frames.
+std::exception_ptr& pendingException() {
+    static std::exception_ptr pending;
+    return pending;
 }
 }  // namespace
 
@@ -24,8 +31,10 @@ Dialog::~Dialog() {
 
 INT_PTR Dialog::runModal(HWND parent) {
     modal_ = true;
-    return DialogBoxParamA(instance_, MAKEINTRESOURCEA(templateId_), parent, procedure,
-                           reinterpret_cast<LPARAM>(this));
+    INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(templateId_), parent, procedure,
+                                     reinterpret_cast<LPARAM>(this));
+    rethrowPending();
+    return result;
 }
 
 bool Dialog::createModeless(HWND parent) {
@@ -34,6 +43,7 @@ bool Dialog::createModeless(HWND parent) {
                                 reinterpret_cast<LPARAM>(this));
     if (h == nullptr) return false;
     ShowWindow(h, SW_SHOW);
+    rethrowPending();
     return true;
 }
 
@@ -43,6 +53,11 @@ void Dialog::end(INT_PTR result) {
     } else {
         DestroyWindow(handle());
     }
+}
+
+void Dialog::rethrowPending() {
+    std::exception_ptr pending = std::exchange(pendingException(), nullptr);
+    if (pending) std::rethrow_exception(pending);
 }
 
 HWND Dialog::front() {
@@ -99,6 +114,22 @@ void Dialog::setIcon(HICON icon) const {
 }
 
 INT_PTR CALLBACK Dialog::procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    try {
+        return dispatch(window, message, w, l);
+    } catch (...) {
+        // The first exception wins; the dialog closes so that whoever waits on it sees it.
+        if (!pendingException()) pendingException() = std::current_exception();
+        auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
+        if (self != nullptr && self->modal_) {
+            EndDialog(window, -1);
+        } else {
+            DestroyWindow(window);
+        }
+        return message == WM_INITDIALOG ? FALSE : TRUE;
+    }
+}
+
+INT_PTR Dialog::dispatch(HWND window, UINT message, WPARAM w, LPARAM l) {
     Dialog* self = nullptr;
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<Dialog*>(l);

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
+#include "ui/win32/controls.h"
 #include "ui/win32/window.h"
 
 namespace ui::win32 {
@@ -19,6 +21,7 @@ class Dialog : public Window {
     Dialog& operator=(const Dialog&) = delete;
 
     // Runs the dialog modally; returns the result given to end(), or -1 when it cannot be made.
+    // An exception thrown by a handler closes the dialog and is thrown again from here.
     INT_PTR runModal(HWND parent);
     // Creates the dialog without waiting; the message pump then serves it.
     bool createModeless(HWND parent);
@@ -30,6 +33,11 @@ class Dialog : public Window {
     static HWND front();
     // The open modeless dialog that IsDialogMessage must see, if any.
     static HWND modelessFront();
+
+    // No exception may cross into Windows: the procedure catches what a handler throws, closes
+    // the dialog and keeps the exception here until the code that started the dialog (runModal)
+    // or pumps its messages (the message pump) throws it again.
+    static void rethrowPending();
 
   protected:
     // WM_INITDIALOG. Return true to let the system put the focus on the first control.
@@ -43,13 +51,15 @@ class Dialog : public Window {
 
     // Control helpers by control id.
     Window item(int id) const { return Window(GetDlgItem(handle(), id)); }
+    Edit edit(int id) const { return Edit(GetDlgItem(handle(), id)); }
+    Button button(int id) const { return Button(GetDlgItem(handle(), id)); }
+    ComboBox comboBox(int id) const { return ComboBox(GetDlgItem(handle(), id)); }
+    ListBox listBox(int id) const { return ListBox(GetDlgItem(handle(), id)); }
     void setItemText(int id, const std::string& text) const { item(id).setText(text); }
     std::string itemText(int id) const { return item(id).text(); }
     void enableItem(int id, bool on) const { item(id).enable(on); }
-    void checkItem(int id, bool on) const {
-        CheckDlgButton(handle(), id, on ? BST_CHECKED : BST_UNCHECKED);
-    }
-    bool itemChecked(int id) const { return IsDlgButtonChecked(handle(), id) == BST_CHECKED; }
+    void checkItem(int id, bool on) const { button(id).setChecked(on); }
+    bool itemChecked(int id) const { return button(id).checked(); }
     // Moves the focus the way the keyboard would, so default-button handling stays right.
     void focusItem(int id) const;
     void setDefaultButton(int id);
@@ -57,6 +67,7 @@ class Dialog : public Window {
 
   private:
     static INT_PTR CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    static INT_PTR dispatch(HWND window, UINT message, WPARAM w, LPARAM l);
 
     int templateId_;
     HINSTANCE instance_;

@@ -11,6 +11,11 @@ void deliver(MSG& msg) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
 }
+// What a modeless dialog's handler threw surfaces in the loop that delivered it.
+void deliverAndRethrow(MSG& msg) {
+    deliver(msg);
+    Dialog::rethrowPending();
+}
 }  // namespace
 
 bool dispatchWaitingMessages() {
@@ -20,14 +25,14 @@ bool dispatchWaitingMessages() {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
-        deliver(msg);
+        deliverAndRethrow(msg);
     }
     return true;
 }
 
 int runMessageLoop() {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) deliver(msg);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) deliverAndRethrow(msg);
     return static_cast<int>(msg.wParam);
 }
 

@@ -4,11 +4,9 @@
 
 namespace ui::win32 {
 
-void ProgressBar::setRange(int low, int high) { bar_.send(PBM_SETRANGE32, low, high); }
+void ProgressBar::setRange(int low, int high) { bar_.setRange(low, high); }
 
-void ProgressBar::setPosition(int position) {
-    bar_.send(PBM_SETPOS, static_cast<WPARAM>(position));
-}
+void ProgressBar::setPosition(int position) { bar_.setPosition(position); }
 
 void ProgressBar::setText(const std::string& text) {
     if (text_.handle() != nullptr) text_.setText(text);

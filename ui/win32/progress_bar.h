@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "ui/ui.h"
-#include "ui/win32/window.h"
+#include "ui/win32/controls.h"
 
 namespace ui::win32 {
 
@@ -16,7 +16,7 @@ class ProgressBar : public Progress {
     void setText(const std::string& text) override;
 
   private:
-    Window bar_;
+    ProgressControl bar_;
     Window text_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/win32/win32_ui.h"
 
+#include <stdexcept>
+
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/dialog.h"
 #include "ui/win32/message_pump.h"
@@ -19,7 +21,10 @@ void Win32Ui::dispatchWaitingMessages() { ui::win32::dispatchWaitingMessages(); 
 
 bool Win32Ui::runDialog(DialogModel& model) {
     auto it = views_.find(model.dialogKind());
-    if (it == views_.end()) return false;
+    // A model without a view is a program that was put together wrong, not a Cancel.
+    if (it == views_.end())
+        throw std::logic_error(std::string("no view registered for dialog kind ") +
+                               model.dialogKind());
     return it->second(model, *this, owner());
 }
 
@@ -30,11 +35,11 @@ std::optional<std::string> Win32Ui::pickFolder(const std::string& title,
 }
 
 bool Win32Ui::chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {
-    return runFileDialog(owner(), false, request, result);
+    return runFileDialog(owner(), false, request, result, [this](int topic) { showHelp(topic); });
 }
 
 bool Win32Ui::chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) {
-    return runFileDialog(owner(), true, request, result);
+    return runFileDialog(owner(), true, request, result, [this](int topic) { showHelp(topic); });
 }
 
 void Win32Ui::showHelp(int topic) {

@@ -23,6 +23,7 @@ class Win32Ui : public Ui {
 
     Answer showMessage(const Message& message) override;
     void dispatchWaitingMessages() override;
+    // Throws std::logic_error for a model whose kind has no registered view.
     bool runDialog(DialogModel& model) override;
     std::optional<std::string> pickFolder(const std::string& title,
                                           const std::string& initialFolder) override;

@@ -1,0 +1,27 @@
+// Template, control and string numbers of the signing window.
+#pragma once
+
+#define IDS_ABOUT_ITEM 4
+
+#define IDD_SIGNING 200
+#define IDC_SIGNATURE_TEXT 2001
+#define IDC_USE_ANOTHER 2002
+#define IDC_VIEW_CERTS 2003
+#define IDC_UNNOTARIZED 2004
+#define IDC_FOLDER_TEXT 2005
+#define IDC_CHANGE 2006
+#define IDC_SERIAL_TEXT 2007
+#define IDC_SET_SERIAL 2008
+#define IDC_FILES 2009
+#define IDC_BROWSE_ADD 2010
+#define IDC_RECURSE 2011
+#define IDC_ORDINARY_ZIP 2012
+#define IDC_SIGNED_ZIP 2013
+#define IDC_SELF_EXTRACTOR 2014
+#define IDC_SELF_INSTALLER 2015
+#define IDC_SIGN_OTHER 2016
+#define IDC_SIGNING_HELP 2017
+#define IDC_SIGNING_EXIT 2018
+#define IDC_MESSAGES 2019
+#define IDC_STATUS 2020
+#define IDC_STATUS_PROGRESS 2021

@@ -79,6 +79,31 @@ check "unzip extracts the same bytes, names and times" same_tree "$src" "$work/u
 7z x -o"$work/7z" "$archive" >/dev/null
 check "7z extracts the same bytes, names and times" same_tree "$src" "$work/7z"
 
+# Signed with the console signer, the archive verifies and still opens; a changed byte fails.
+entropy=""
+for i in $(seq 0 31); do entropy+="$(printf '%08X' $(( (i * 2654435761 + 12345) & 0xFFFFFFFF )))"; done
+mkdir "$work/sigs"
+capture id testkit genkey "$(hostpath "$work/sigs")" --entropy "$entropy" --from 946684800 \
+  --to 1893456000 --pass "pass phrase" --time 1700000000
+capture output vanecli "-k$(hostpath "$work/sigs/$id.key")" "-ppass phrase" "$(hostpath "$archive")" \
+  "$(hostpath "$work/signed.zip")"
+check "the console signer signs the archive" test "$status" -eq 0
+capture output testkit verify "$(hostpath "$work/signed.zip")"
+check "the signed archive verifies" bash -c 'test "$1" -eq 0 && grep -qx verified <<<"$2"' _ "$status" "$output"
+check "and still opens in unzip, 7z (a warning at most) and Python" bash -c '
+  unzip -tqq "$1" && { 7z t "$1" >/dev/null; test $? -le 1; } &&
+  python3 -c "import sys, zipfile; assert zipfile.ZipFile(sys.argv[1]).testzip() is None" "$1"' _ "$work/signed.zip"
+python3 - "$work/signed.zip" <<'PY'
+import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(40)
+    b = f.read(1)
+    f.seek(40)
+    f.write(bytes([b[0] ^ 1]))
+PY
+capture output testkit verify "$(hostpath "$work/signed.zip")"
+check "a changed byte fails the check" test "$status" -ne 0
+
 # 65,536 entries need the ZIP64 end records.
 many="$work/many"
 mkdir -p "$many"

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "packaging/add_files.h"
 #include "packaging/sign_other_files.h"
+#include "packaging/zip_archive.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
 #include "signer/win32/signing_resource.h"
@@ -109,6 +111,9 @@ class SigningView : public View<SigningWindow> {
             case IDC_CHANGE: model_.changeDefaultFolder(); break;
             case IDC_SIGNING_HELP: model_.helpPressed(); break;
             case IDC_SIGN_OTHER: signOtherFiles(model_); break;
+            case IDC_ORDINARY_ZIP: CreateZipArchive(model_); break;
+            case IDC_SIGNED_ZIP: CreateSignedZipArchive(model_); break;
+            case IDC_BROWSE_ADD: browseAndAdd(model_); break;
             case IDC_SIGNING_EXIT:
             case IDCANCEL:
                 if (model_.exitRequested()) end(IDOK);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "certs/certificate_block.h"
+#include "certs/signer_information.h"
 #include "crypto/pass_phrase.h"
 #include "crypto/wipe.h"
 #include "keystore/path_utils.h"
@@ -21,8 +22,6 @@ std::string utcText(int32_t seconds, const char* ending) {
     std::string text = formatUtcTime(seconds);
     return text.substr(0, text.size() - 4) + ending;  // without " GMT"
 }
-
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 }  // namespace
 
@@ -123,13 +122,8 @@ void SigningWindow::refreshCurrentSignature() {
 void SigningWindow::composeSignerInfo() {
     const AppSettings& s = settings_;
     settings_.UnnotaName = s.DefYourname;
-    std::string info;
-    if (!blank(s.DefAddress)) info += "Address:\r\n" + s.DefAddress + "\r\n";
-    if (!blank(s.DefPhone)) info += "Phone: " + s.DefPhone + (blank(s.DefFax) ? "\r\n" : "  ");
-    if (!blank(s.DefFax)) info += "Fax: " + s.DefFax + "\r\n";
-    if (!blank(s.DefEmail)) info += "Email: " + s.DefEmail + "\r\n";
-    if (!blank(s.DefWebpage)) info += "Web: " + s.DefWebpage + "\r\n";
-    settings_.UnnotaXinfo = info;
+    settings_.UnnotaXinfo =
+        composeOtherInformation(s.DefAddress, s.DefPhone, s.DefFax, s.DefEmail, s.DefWebpage);
 }
 
 void SigningWindow::enableSigningControls(bool enable) {

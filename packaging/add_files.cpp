@@ -53,11 +53,11 @@ std::string lastComponent(const std::string& path) {
 
 std::string relativeToDefaultFolder(const std::string& path, const std::string& defaultFolder) {
     if (defaultFolder.empty() || path.size() < defaultFolder.size()) return path;
-    bool same = std::equal(defaultFolder.begin(), defaultFolder.end(), path.begin(),
-                           [](char a, char b) {
-                               return std::tolower(static_cast<unsigned char>(a)) ==
-                                      std::tolower(static_cast<unsigned char>(b));
-                           });
+    bool same =
+        std::equal(defaultFolder.begin(), defaultFolder.end(), path.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
     return same ? path.substr(defaultFolder.size()) : path;
 }
 
@@ -71,8 +71,8 @@ std::string wildCardFieldText(const std::string& folder, const std::string& name
 void appendFileListEntry(std::string& filesText, const std::string& entry) {
     std::string quoted = entry.find(' ') != std::string::npos ? "\"" + entry + "\"" : entry;
     size_t lineStart = filesText.rfind('\n');
-    size_t lastLine = lineStart == std::string::npos ? filesText.size()
-                                                     : filesText.size() - lineStart - 1;
+    size_t lastLine =
+        lineStart == std::string::npos ? filesText.size() : filesText.size() - lineStart - 1;
     filesText += (lastLine + quoted.size() > kFileListLineLength ? "\r\n" : " ") + quoted;
 }
 
@@ -134,8 +134,9 @@ void browseAndAdd(SigningWindow& w) {
     ui::FileDialogResult result;
     if (!ui.chooseOpenFile(request, result)) {
         if (result.error == ui::kFileDialogBufferTooSmall) {
-            ui.showMessage(message("You have selected too many files.\nPlease select less and try again.",
-                                   "Too Many Files Selected", ui::Icon::Warning));
+            ui.showMessage(
+                message("You have selected too many files.\nPlease select less and try again.",
+                        "Too Many Files Selected", ui::Icon::Warning));
         } else if (result.error != 0) {
             ui.showMessage(message("Error opening files!", "File Open Error", ui::Icon::Warning));
         }
@@ -146,7 +147,8 @@ void browseAndAdd(SigningWindow& w) {
             result.filterIndex >= 0 && static_cast<size_t>(result.filterIndex) < filters.size()
                 ? filters[static_cast<size_t>(result.filterIndex)].pattern
                 : std::string();
-        std::string entry = wildCardFieldText(result.folder, result.nameText, pattern, defaultFolder);
+        std::string entry =
+            wildCardFieldText(result.folder, result.nameText, pattern, defaultFolder);
         appendFileListEntry(w.filesText, entry);
         w.defaultFolder = withTrailingSeparator(result.folder);
         insertFilterPattern(s.fileFilters, lastComponent(entry));

@@ -32,7 +32,8 @@ int scan(const std::string& text, OnChar onChar, OnEnd onEnd) {
 }  // namespace
 
 int CountFileSpecs(const std::string& text) {
-    return scan(text, [](char) {}, [] {});
+    return scan(
+        text, [](char) {}, [] {});
 }
 
 bool SplitFileSpecs(const std::string& text, int count, std::vector<std::string>& out) {

@@ -32,7 +32,9 @@ void warn(SigningWindow& w, const std::string& text, const std::string& title) {
     w.userInterface().showMessage(message(text, title, Icon::Warning));
 }
 
-void log(const std::string& text) { LogArchiveMessage(0, static_cast<int>(text.size()), text.c_str()); }
+void log(const std::string& text) {
+    LogArchiveMessage(0, static_cast<int>(text.size()), text.c_str());
+}
 
 const ZipLibrary* library(SigningWindow& w, std::string& tried) {
     tried = folderOfPath(platform::programPath()) + kZipLibraryName;
@@ -126,7 +128,8 @@ bool deliver(const std::string& scratch, const std::string& chosen) {
     if (!platform::fileExists(scratch)) return false;
     std::string staged = platform::makeTempFile(folderOfPath(chosen), "qvn");
     if (staged.empty()) return false;
-    if (!platform::copyFile(scratch, staged, true) || !platform::moveFileReplacing(staged, chosen)) {
+    if (!platform::copyFile(scratch, staged, true) ||
+        !platform::moveFileReplacing(staged, chosen)) {
         platform::deleteFile(staged);
         return false;
     }
@@ -258,9 +261,8 @@ void CreateSignedZipArchive(SigningWindow& w) {
     std::string certificationFile;
     uint32_t flags = 0;
     if (w.signatureNotarized) {
-        std::string list = s.DefZIPKeyFile.substr(0, s.DefZIPKeyFile.size() >= 3
-                                                         ? s.DefZIPKeyFile.size() - 3
-                                                         : 0) +
+        std::string list = s.DefZIPKeyFile.substr(
+                               0, s.DefZIPKeyFile.size() >= 3 ? s.DefZIPKeyFile.size() - 3 : 0) +
                            "cel";
         if (!platform::copyFile(list, certificates, true)) {
             warn(w,

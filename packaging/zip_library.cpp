@@ -25,8 +25,8 @@ const ZipLibrary* zipLibrary(const std::string& programFolder) {
     if (module == nullptr) return nullptr;
     library.DllZipUpFiles = reinterpret_cast<decltype(library.DllZipUpFiles)>(
         platform::findSymbol(module, "DllZipUpFiles"));
-    library.setZIPabort =
-        reinterpret_cast<decltype(library.setZIPabort)>(platform::findSymbol(module, "setZIPabort"));
+    library.setZIPabort = reinterpret_cast<decltype(library.setZIPabort)>(
+        platform::findSymbol(module, "setZIPabort"));
     if (library.DllZipUpFiles == nullptr || library.setZIPabort == nullptr) return nullptr;
 #else
     (void)programFolder;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 
 #include "platform/files.h"
 
@@ -31,8 +32,8 @@ DeflatePipeline::DeflatePipeline(const std::vector<ZipMember>& members, int leve
     threads = std::clamp(threads, 1, 64);
     stored_ = std::make_unique<std::atomic<uint8_t>[]>(members.size());
     ownStream_ = std::make_unique<z_stream>();
-    ownStreamReady_ = level_ == 0 || deflateInit2(ownStream_.get(), level_, Z_DEFLATED,
-                                                  -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    ownStreamReady_ = level_ == 0 || deflateInit2(ownStream_.get(), level_, Z_DEFLATED, -MAX_WBITS,
+                                                  8, Z_DEFAULT_STRATEGY) == Z_OK;
     reader_ = std::thread([this] { readMembers(); });
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -83,7 +84,29 @@ void DeflatePipeline::push(std::unique_ptr<Chunk> chunk) {
     }
 }
 
+void DeflatePipeline::failForMemory() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outOfMemory_ = true;
+    stopped_ = true;
+    work_.notify_all();
+    done_.notify_all();
+    room_.notify_all();
+}
+
 void DeflatePipeline::readMembers() {
+    // An exception must not leave a thread of the caller's process: the run stops instead.
+    try {
+        readAll();
+    } catch (const std::bad_alloc&) {
+        failForMemory();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    readerDone_ = true;
+    work_.notify_all();
+    done_.notify_all();
+}
+
+void DeflatePipeline::readAll() {
     for (size_t i = 0; i < members_.size(); ++i) {
         const ZipMember& m = members_[i];
         if (m.isFolder) continue;
@@ -136,7 +159,8 @@ void DeflatePipeline::readMembers() {
             chunk->readFailed = !ok;
             chunk->last = !ok || got < want || remaining == 0;
             size_t keep = std::min(chunk->buffer.size(), kDictionarySize);
-            tail.assign(chunk->buffer.end() - static_cast<std::ptrdiff_t>(keep), chunk->buffer.end());
+            tail.assign(chunk->buffer.end() - static_cast<std::ptrdiff_t>(keep),
+                        chunk->buffer.end());
             bool last = chunk->last;
             push(std::move(chunk));
             first = false;
@@ -145,10 +169,6 @@ void DeflatePipeline::readMembers() {
         std::fclose(file);
         if (stopped) break;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    readerDone_ = true;
-    work_.notify_all();
-    done_.notify_all();
 }
 
 void DeflatePipeline::compress(z_stream& z, Chunk& chunk) {
@@ -190,8 +210,8 @@ void DeflatePipeline::compress(z_stream& z, Chunk& chunk) {
 
 void DeflatePipeline::work() {
     z_stream z{};
-    bool ready = level_ == 0 || deflateInit2(&z, level_, Z_DEFLATED, -MAX_WBITS, 8,
-                                             Z_DEFAULT_STRATEGY) == Z_OK;
+    bool ready = level_ == 0 ||
+                 deflateInit2(&z, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     for (;;) {
         Chunk* chunk = nullptr;
         {
@@ -202,7 +222,11 @@ void DeflatePipeline::work() {
             waiting_.pop_front();
         }
         if (ready) {
-            compress(z, *chunk);
+            try {
+                compress(z, *chunk);
+            } catch (const std::bad_alloc&) {
+                failForMemory();
+            }
         } else {
             chunk->openFailed = true;  // no deflate state: reported as unreadable
         }

@@ -25,7 +25,7 @@ struct Chunk {
     bool last = false;
     bool openFailed = false;
     bool readFailed = false;
-    bool readByWorker = false;  // a small file that the worker reads whole
+    bool readByWorker = false;    // a small file that the worker reads whole
     std::vector<uint8_t> buffer;  // the dictionary, then the data
     size_t dictionary = 0;
     std::vector<uint8_t> deflated;
@@ -54,10 +54,17 @@ class DeflatePipeline {
     void stop();
     // The member is being stored: its later chunks need only their CRC.
     void markStored(size_t member) { stored_[member].store(1); }
+    // True when a thread ran out of memory (next() then returns null).
+    bool outOfMemory() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return outOfMemory_;
+    }
 
   private:
     bool aborted() const { return abort_ != nullptr && abort_->load() != 0; }
     void readMembers();
+    void readAll();
+    void failForMemory();
     bool reserve(size_t bytes);
     void push(std::unique_ptr<Chunk> chunk);
     void work();
@@ -70,14 +77,15 @@ class DeflatePipeline {
     std::unique_ptr<std::atomic<uint8_t>[]> stored_;
 
     std::mutex mutex_;
-    std::condition_variable work_;   // a chunk waits for a worker, or the run ends
-    std::condition_variable done_;   // a chunk is finished, or the run ends
-    std::condition_variable room_;   // budget was given back, or the run ends
+    std::condition_variable work_;                // a chunk waits for a worker, or the run ends
+    std::condition_variable done_;                // a chunk is finished, or the run ends
+    std::condition_variable room_;                // budget was given back, or the run ends
     std::deque<std::unique_ptr<Chunk>> ordered_;  // every chunk not yet taken, in archive order
     std::deque<Chunk*> waiting_;                  // chunks no worker has started
     size_t inFlight_ = 0;
     bool readerDone_ = false;
     bool stopped_ = false;
+    bool outOfMemory_ = false;
 
     // The owner's own deflate state, for the chunk it needs next when no worker has begun it.
     std::unique_ptr<struct z_stream_s> ownStream_;

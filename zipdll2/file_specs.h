@@ -11,7 +11,7 @@ struct ZipMember {
     std::string storedName;  // relative, "/" separators, a folder's ending in "/"
     bool isFolder = false;
     uint64_t size = 0;
-    uint64_t lastWrite = 0;  // file-time units
+    uint64_t lastWrite = 0;   // file-time units
     uint32_t attributes = 0;  // MS-DOS attribute bits
 };
 

@@ -18,7 +18,9 @@ class Bytes {
         return *this;
     }
     Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
+    Bytes& u64(uint64_t v) {
+        return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32));
+    }
     Bytes& text(const std::string& s) {
         out.insert(out.end(), s.begin(), s.end());
         return *this;
@@ -48,7 +50,8 @@ std::vector<uint8_t> localHeader(const EntryRecord& e) {
     if (e.zip64Local) {
         b.u32(kMax32).u32(kMax32);
     } else {
-        b.u32(static_cast<uint32_t>(e.compressedSize)).u32(static_cast<uint32_t>(e.uncompressedSize));
+        b.u32(static_cast<uint32_t>(e.compressedSize))
+            .u32(static_cast<uint32_t>(e.uncompressedSize));
     }
     b.u16(static_cast<uint16_t>(e.name.size())).u16(extra).text(e.name);
     if (e.zip64Local) b.u16(kTagZip64).u16(16).u64(e.uncompressedSize).u64(e.compressedSize);

@@ -25,11 +25,11 @@ struct ZipUpRecord {
     int32_t unused20[10];                // 0x20 to 0x44
     char levelDigit;                     // 0x48: '0' to '9'; anything else means '6'
     char unused49[3];
-    int32_t unused4C[3];  // 0x4C to 0x54
-    int32_t recurse;      // 0x58: 1 searches sub-folders
-    int32_t unused5C[8];  // 0x5C to 0x78
-    char dateText[8];     // 0x7C: "010270", not used by this writer
-    int32_t specCount;    // 0x84
+    int32_t unused4C[3];      // 0x4C to 0x54
+    int32_t recurse;          // 0x58: 1 searches sub-folders
+    int32_t unused5C[8];      // 0x5C to 0x78
+    char dateText[8];         // 0x7C: "010270", not used by this writer
+    int32_t specCount;        // 0x84
     const char* archivePath;  // 0x88
     char** specs;             // 0x8C: specCount zero-terminated file specifications
 };

@@ -62,7 +62,8 @@ class ArchiveWriter {
         DeflatePipeline pipeline(members, job_.level, job_.threads, job_.memoryBudget, job_.abort);
         for (size_t i = 0; i < members.size(); ++i) {
             if (aborted()) return abortRun();
-            int rc = members[i].isFolder ? writeFolder(members[i]) : writeFile(members[i], pipeline);
+            int rc =
+                members[i].isFolder ? writeFolder(members[i]) : writeFile(members[i], pipeline);
             if (rc != kZipOk) return rc == kZipAborted ? abortRun() : rc;
         }
         pipeline.stop();
@@ -98,6 +99,13 @@ class ArchiveWriter {
     int abortRun() {
         message("\nzip error: Interrupted (aborting)\n");
         return kZipAborted;
+    }
+
+    // The pipeline gave no chunk: an abort, or a thread without memory.
+    int noChunk(DeflatePipeline& pipeline) {
+        if (!pipeline.outOfMemory()) return kZipAborted;
+        message("\nzip error: Out of memory (while compressing)\n");
+        return kZipOutOfMemory;
     }
 
     int writeFailed() {
@@ -137,10 +145,10 @@ class ArchiveWriter {
 
     // Messages go to the caller's window, which shows names in the native encoding.
     void added(const EntryRecord& e, const ZipMember& m) {
-        std::string how = e.method == kMethodDeflated
-                              ? "deflated " + std::to_string(percentSaved(e.uncompressedSize,
-                                                                          e.compressedSize))
-                              : std::string("stored 0");
+        std::string how =
+            e.method == kMethodDeflated
+                ? "deflated " + std::to_string(percentSaved(e.uncompressedSize, e.compressedSize))
+                : std::string("stored 0");
         message("  adding: " + m.storedName + " (" + how + "%)\n");
     }
 
@@ -154,7 +162,7 @@ class ArchiveWriter {
 
     int writeFile(const ZipMember& m, DeflatePipeline& pipeline) {
         std::unique_ptr<Chunk> chunk = pipeline.next();
-        if (!chunk) return kZipAborted;
+        if (!chunk) return noChunk(pipeline);
         if (chunk->openFailed) {
             pipeline.release(*chunk);
             message("  zip warning: could not open for reading: " + m.diskPath + "\n");
@@ -193,7 +201,7 @@ class ArchiveWriter {
             pipeline.release(*chunk);
             if (last) break;
             chunk = pipeline.next();
-            if (!chunk) return kZipAborted;
+            if (!chunk) return noChunk(pipeline);
         }
         if (!e.zip64Local && (e.compressedSize >= kMax32 || e.uncompressedSize >= kMax32)) {
             return writeFailed();  // cannot happen below the reserve, kept as a guard
@@ -212,8 +220,9 @@ class ArchiveWriter {
         std::vector<uint8_t> header = localHeader(e);
         int64_t end = static_cast<int64_t>(position_);
         int64_t at = static_cast<int64_t>(e.localHeaderOffset);
-        bool ok = platform::seekStream(file_, at + static_cast<int64_t>(kLocalCrcOffset), SEEK_SET) &&
-                  std::fwrite(header.data() + kLocalCrcOffset, 1, 12, file_) == 12;
+        bool ok =
+            platform::seekStream(file_, at + static_cast<int64_t>(kLocalCrcOffset), SEEK_SET) &&
+            std::fwrite(header.data() + kLocalCrcOffset, 1, 12, file_) == 12;
         if (ok && e.zip64Local) {
             size_t z = localZip64SizesOffset(e);
             ok = platform::seekStream(file_, at + static_cast<int64_t>(z), SEEK_SET) &&

@@ -36,8 +36,7 @@ void Ours(benchmark::State& state) {
     std::string home = platform::currentDirectory();
     platform::setCurrentDirectory(tree());
     int threads = static_cast<int>(state.range(0));
-    std::string archive =
-        output() + (threads == 1 ? "ours-1.zip" : "ours-all.zip");
+    std::string archive = output() + (threads == 1 ? "ours-1.zip" : "ours-all.zip");
     ZipJob job;
     job.archivePath = archive;
     job.specs = {"*"};
@@ -66,6 +65,12 @@ void InfoZipZip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
+BENCHMARK(Ours)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3);
 BENCHMARK(InfoZipZip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
 BENCHMARK_MAIN();

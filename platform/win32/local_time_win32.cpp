@@ -32,7 +32,8 @@ bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local) {
     SYSTEMTIME utc;
     SYSTEMTIME wall;
     // The rule of the date itself, as the conversion the other way round uses.
-    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall)) {
+    if (!FileTimeToSystemTime(&ft, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall)) {
         return false;
     }
     local.year = wall.wYear;

@@ -93,7 +93,8 @@ TEST(ZipArchive, AnOrdinaryArchiveHoldsTheListedFilesAndIsLoggedWithItsCount) {
               "  adding: b c.txt (stored 0%)\r\n"
               "  adding: sub/ (stored 0%)\r\n"
               "  adding: sub/d.txt (stored 0%)\r\n"
-              "Finished creating: " + out + ".\r\nTotal 4 files added.\r\n");
+              "Finished creating: " +
+                  out + ".\r\nTotal 4 files added.\r\n");
     EXPECT_EQ(w.statusText, "ZIP file successfully created.");
     EXPECT_TRUE(s.ui.messages.empty());
     EXPECT_GE(s.ui.dispatchCount, 4);

@@ -104,8 +104,8 @@ void zipArchives(const std::string& exe) {
     checkContains(itemText(signing, IDC_MESSAGES),
                   "Start compressing files..\r\n  adding: a.txt (deflated 100%)\r\n"
                   "  adding: b c.txt (stored 0%)\r\n  adding: sub/ (stored 0%)\r\n"
-                  "  adding: sub/d.txt (stored 0%)\r\nFinished creating: " + out +
-                      "plain.zip.\r\nTotal 4 files added.\r\n",
+                  "  adding: sub/d.txt (stored 0%)\r\nFinished creating: " +
+                      out + "plain.zip.\r\nTotal 4 files added.\r\n",
                   "log of the ordinary archive");
     screenshot(signing, "signing-log-after-zip");
     check(GetFileAttributesA((out + "plain.zip").c_str()) != INVALID_FILE_ATTRIBUTES,
@@ -122,8 +122,9 @@ void zipArchives(const std::string& exe) {
                "status");
     checkEqual(itemText(signing, IDC_SERIAL_TEXT), "8", "serial raised");
     checkContains(itemText(signing, IDC_MESSAGES),
-                  "Signed ZIP archive: " + out + "signed.zip is successfully created.\r\n"
-                  "Serial Number: 7    Time Stamp: ",
+                  "Signed ZIP archive: " + out +
+                      "signed.zip is successfully created.\r\n"
+                      "Serial Number: 7    Time Stamp: ",
                   "log of the signed archive");
     testtrailer::ReadTrailer t;
     checkEqual(verified(out + "signed.zip", t), "", "signed.zip verifies");

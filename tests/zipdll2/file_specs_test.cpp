@@ -13,16 +13,11 @@ TEST(StoredName, LosesDrivesRootsAndClimbingParts) {
         const char* path;
         const char* stored;
     } cases[] = {
-        {"a.txt", "a.txt"},
-        {"dir/sub/a.txt", "dir/sub/a.txt"},
-        {"/abs/x.txt", "abs/x.txt"},
-        {"//server/share/f", "server/share/f"},
-        {"C:/dir/f", "dir/f"},
-        {"./a/./b", "a/b"},
-        {"sub/../a.txt", "a.txt"},
-        {"../../etc/passwd", "etc/passwd"},
-        {"a/../../b", "b"},
-        {".", ""},
+        {"a.txt", "a.txt"},          {"dir/sub/a.txt", "dir/sub/a.txt"},
+        {"/abs/x.txt", "abs/x.txt"}, {"//server/share/f", "server/share/f"},
+        {"C:/dir/f", "dir/f"},       {"./a/./b", "a/b"},
+        {"sub/../a.txt", "a.txt"},   {"../../etc/passwd", "etc/passwd"},
+        {"a/../../b", "b"},          {".", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(storedNameOf(c.path), c.stored) << c.path;
     if (platform::isFolderBoundary('\\')) {
@@ -36,9 +31,10 @@ class FileSpecsTest : public testing::Test {
     void SetUp() override {
         dir = scratchFolder();
         previous = platform::currentDirectory();
-        for (const char* folder : {"sub", "sub/deep", "empty"}) platform::createFolder(dir + folder);
-        for (const char* file : {"a.txt", "b.dat", "c d.txt", "sub/e.txt", "sub/f.bin",
-                                 "sub/deep/g.txt"}) {
+        for (const char* folder : {"sub", "sub/deep", "empty"})
+            platform::createFolder(dir + folder);
+        for (const char* file :
+             {"a.txt", "b.dat", "c d.txt", "sub/e.txt", "sub/f.bin", "sub/deep/g.txt"}) {
             writeFileText(dir + file, file);
         }
         platform::setCurrentDirectory(dir);

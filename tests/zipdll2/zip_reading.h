@@ -17,7 +17,7 @@ struct ReadMember {
     uint64_t uncompressedSize = 0;
     uint64_t offset = 0;
     uint32_t externalAttributes = 0;
-    int64_t unixTime = -1;  // from the extended-time field, -1 without one
+    int64_t unixTime = -1;      // from the extended-time field, -1 without one
     std::vector<uint8_t> data;  // inflated; empty when too large to keep
     bool crcMatches = false;
 };

@@ -22,8 +22,8 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
 
 // Text that deflates well but not trivially: words drawn at random.
 std::vector<uint8_t> wordyBytes(size_t n, uint32_t seed) {
-    static const char* words[] = {"quorvane ", "signer ", "archive ", "member ", "deflate ",
-                                  "chunk ", "window ", "trailer\r\n"};
+    static const char* words[] = {"quorvane ", "signer ", "archive ", "member ",
+                                  "deflate ",  "chunk ",  "window ",  "trailer\r\n"};
     std::mt19937 rng(seed);
     std::vector<uint8_t> v;
     while (v.size() < n) {
@@ -102,8 +102,9 @@ TEST_F(ZipWriterTest, MembersRoundTripWithTheirBytesTimesAndMethods) {
         EXPECT_EQ(m.data, bytes) << stored;
         EXPECT_TRUE(m.crcMatches) << stored;
         EXPECT_EQ(m.unixTime, times[name.substr(5)]) << stored;
-        platform::LocalTime local{1980 + (m.dosDate >> 9), (m.dosDate >> 5) & 15, m.dosDate & 31,
-                                  m.dosTime >> 11, (m.dosTime >> 5) & 63, (m.dosTime & 31) * 2};
+        platform::LocalTime local{1980 + (m.dosDate >> 9), (m.dosDate >> 5) & 15,
+                                  m.dosDate & 31,          m.dosTime >> 11,
+                                  (m.dosTime >> 5) & 63,   (m.dosTime & 31) * 2};
         uint64_t back = 0;
         ASSERT_TRUE(platform::fileTimeFromLocalTime(local, back));
         EXPECT_EQ(platform::unixFromFileTime(back), times[name.substr(5)] / 2 * 2) << stored;
@@ -150,9 +151,13 @@ TEST_F(ZipWriterTest, FailuresNameTheArchiveAndLeaveNoFile) {
         int result;
         std::string message;
     } cases[] = {
-        {dir + "none.zip", {"*.none", "missing"}, kZipNothingToDo,
+        {dir + "none.zip",
+         {"*.none", "missing"},
+         kZipNothingToDo,
          "\nzip error: Nothing to do! (" + dir + "none.zip)\n"},
-        {dir + "no-such-folder/x.zip", {"tree"}, kZipCreateFailed,
+        {dir + "no-such-folder/x.zip",
+         {"tree"},
+         kZipCreateFailed,
          "\nzip error: Could not create output file (" + dir + "no-such-folder/x.zip)\n"},
     };
     for (const Case& c : cases) {
@@ -180,10 +185,10 @@ TEST(ZipRecords, Zip64FieldsAppearExactlyWhereAValueOverflows) {
         for (int i = w - 1; i >= 0; --i) v = (v << 8) | c[at + static_cast<size_t>(i)];
         return v;
     };
-    EXPECT_EQ(le(6, 2), 45u);             // version needed
-    EXPECT_EQ(le(20, 4), 1000u);          // compressed size fits
-    EXPECT_EQ(le(24, 4), 0xFFFFFFFFu);    // uncompressed does not
-    EXPECT_EQ(le(42, 4), 0xFFFFFFFFu);    // nor the offset
+    EXPECT_EQ(le(6, 2), 45u);           // version needed
+    EXPECT_EQ(le(20, 4), 1000u);        // compressed size fits
+    EXPECT_EQ(le(24, 4), 0xFFFFFFFFu);  // uncompressed does not
+    EXPECT_EQ(le(42, 4), 0xFFFFFFFFu);  // nor the offset
     size_t extra = 46 + e.name.size();
     EXPECT_EQ(le(extra, 2), 1u);
     EXPECT_EQ(le(extra + 2, 2), 16u);  // two values: the uncompressed size and the offset
@@ -195,7 +200,7 @@ TEST(ZipRecords, Zip64FieldsAppearExactlyWhereAValueOverflows) {
     std::vector<uint8_t> many = endRecords(65535, 100, 50);
     ASSERT_EQ(many.size(), 56u + 20u + 22u);
     EXPECT_EQ(many[0], 0x50);
-    EXPECT_EQ(many[3], 0x06);  // the ZIP64 end record first
+    EXPECT_EQ(many[3], 0x06);                 // the ZIP64 end record first
     EXPECT_EQ(many[many.size() - 12], 0xFF);  // and the count of the classic record saturated
 }
 
@@ -204,10 +209,16 @@ TEST(ZipRecords, NamesOutsideAsciiAreFlaggedOnlyWhenTheyAreUtf8) {
         const char* name;
         bool flagged;
     } cases[] = {
-        {"plain.txt", false},       {"Gr\xC3\xBC\xC3\x9F" "e.txt", true},
-        {"\xE2\x82\xAC.txt", true}, {"\xF0\x9F\x98\x80", true},
-        {"caf\xE9.txt", false},     {"\xC0\xAF", false},  // overlong
-        {"\xED\xA0\x80", false},    {"\xE2\x82", false},  // surrogate, cut short
+        {"plain.txt", false},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e.txt",
+         true},
+        {"\xE2\x82\xAC.txt", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"caf\xE9.txt", false},
+        {"\xC0\xAF", false},  // overlong
+        {"\xED\xA0\x80", false},
+        {"\xE2\x82", false},  // surrogate, cut short
     };
     for (const Case& c : cases) EXPECT_EQ(isUtf8BeyondAscii(c.name), c.flagged) << c.name;
 }
@@ -216,7 +227,7 @@ TEST(ZipRecords, PercentSavedRoundsAsInfoZipShowsIt) {
     struct Case {
         uint64_t n, m;
         int percent;
-    } cases[] = {{0, 0, 0}, {100, 100, 0}, {100, 120, 0}, {1000, 394, 61},
+    } cases[] = {{0, 0, 0},       {100, 100, 0},   {100, 120, 0}, {1000, 394, 61},
                  {1000, 395, 61}, {1000, 396, 60}, {200, 1, 100}, {10ull << 32, 5ull << 32, 50}};
     for (const Case& c : cases) EXPECT_EQ(percentSaved(c.n, c.m), c.percent) << c.n << " " << c.m;
 }

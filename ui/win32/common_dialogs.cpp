@@ -113,11 +113,13 @@ std::vector<WORD> panelTemplate(const FileDialogRequest& request) {
              kWildCardFieldId, 0x0081, "");
         item(BS_PUSHBUTTON | WS_TABSTOP, 182, 13, 96, 14, kAddAllId, 0x0080,
              request.addAllButtonText);
-        if (withHelp) item(BS_PUSHBUTTON | WS_TABSTOP, 182, 0, 50, 12, kPanelHelpId, 0x0080, "Help");
+        if (withHelp)
+            item(BS_PUSHBUTTON | WS_TABSTOP, 182, 0, 50, 12, kPanelHelpId, 0x0080, "Help");
     } else {
         item(BS_AUTOCHECKBOX | WS_TABSTOP, 60, 2, 160, 12, kCheckBoxId, 0x0080,
              request.checkBoxText);
-        if (withHelp) item(BS_PUSHBUTTON | WS_TABSTOP, 230, 2, 50, 14, kPanelHelpId, 0x0080, "Help");
+        if (withHelp)
+            item(BS_PUSHBUTTON | WS_TABSTOP, 230, 2, 50, 14, kPanelHelpId, 0x0080, "Help");
     }
     return t;
 }
@@ -141,7 +143,8 @@ std::string withBackslash(std::string folder) {
 void readDialogState(HWND child, FileHookData& data) {
     HWND dialog = GetParent(child);
     char buffer[MAX_PATH * 2] = "";
-    if (SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof buffer, reinterpret_cast<LPARAM>(buffer)) > 0) {
+    if (SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof buffer, reinterpret_cast<LPARAM>(buffer)) >
+        0) {
         data.folder = withBackslash(buffer);
     }
     buffer[0] = '\0';

@@ -17,6 +17,8 @@ cp build/win32/bin/vanecli.exe "$home/"
 wine 'C:\Quorvane\vanecli.exe' "$@" || true
 if [ -f build/win32/bin/vanemark.exe ]; then
   cp build/win32/bin/vanemark.exe "$home/"
+  # The ZIP writer it loads from its own folder.
+  if [ -f build/win32/bin/zipdll2.dll ]; then cp build/win32/bin/zipdll2.dll "$home/"; fi
   if [ -z "${DISPLAY:-}" ]; then
     echo "No display: start an X server (or Xvfb) and set DISPLAY to see the windowed signer." >&2
     exit 0

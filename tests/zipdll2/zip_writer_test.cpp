@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <random>
 
 #include "platform/files.h"
@@ -230,6 +232,45 @@ TEST(ZipRecords, PercentSavedRoundsAsInfoZipShowsIt) {
     } cases[] = {{0, 0, 0},       {100, 100, 0},   {100, 120, 0}, {1000, 394, 61},
                  {1000, 395, 61}, {1000, 396, 60}, {200, 1, 100}, {10ull << 32, 5ull << 32, 50}};
     for (const Case& c : cases) EXPECT_EQ(percentSaved(c.n, c.m), c.percent) << c.n << " " << c.m;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeflatePipeline, FilesThatCannotBeOpenedComeInOrderAsFailedChunks) {
+    std::string dir = scratchFolder();
+    std::vector<uint8_t> large = randomBytes(3 * kChunkSize - 5, 9);
+    writeFileBytes(dir + "small", {1, 2, 3});
+    writeFileBytes(dir + "large", large);
+    std::vector<ZipMember> members(4);
+    members[0].diskPath = dir + "small";
+    members[0].size = 3;
+    members[1].diskPath = dir + "gone-small";  // vanished after it was listed
+    members[1].size = 10;
+    members[2].diskPath = dir + "gone-large";
+    members[2].size = 5 * kChunkSize;
+    members[3].diskPath = dir + "large";
+    members[3].size = large.size();
+    // The smallest budget still lets every chunk through, one at a time if need be.
+    DeflatePipeline pipeline(members, 6, 3, 0, nullptr);
+    std::vector<std::string> seen;
+    uint32_t crc = 0;
+    uint64_t largeBytes = 0;
+    while (std::unique_ptr<Chunk> c = pipeline.next()) {
+        seen.push_back(std::to_string(c->member) + (c->openFailed ? "!" : "") +
+                       (c->first ? "<" : "") + (c->last ? ">" : ""));
+        if (c->member == 3) {
+            crc = largeBytes == 0 ? c->crc
+                                  : static_cast<uint32_t>(crc32_combine(
+                                        crc, c->crc, static_cast<z_off_t>(c->size())));
+            largeBytes += c->size();
+        }
+        pipeline.release(*c);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0<>", "1!<>", "2!<>", "3<", "3", "3>"}));
+    EXPECT_EQ(largeBytes, large.size());
+    EXPECT_EQ(crc, crc32(0, large.data(), static_cast<uInt>(large.size())));
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ class SigningView : public View<SigningWindow> {
         }
         checkItem(IDC_RECURSE, model_.recurse);
         setItemText(IDC_MESSAGES, withCarriageReturns(model_.messagesText));
+        // The log shows its newest lines, as the operations that write it expect.
+        HWND log = GetDlgItem(handle(), IDC_MESSAGES);
+        SendMessageA(log, EM_LINESCROLL, 0, SendMessageA(log, EM_GETLINECOUNT, 0, 0));
         setItemText(IDC_FOLDER_TEXT, model_.folderText);
         setItemText(IDC_SERIAL_TEXT, model_.serialText);
         setItemText(IDC_STATUS, model_.statusText);

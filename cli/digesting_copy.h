@@ -7,5 +7,7 @@
 #include "trailer/file_digest.h"
 
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
-// either file cannot be opened or a read or write fails.
-bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix);
+// either file cannot be opened or a read or write fails. With unprotectedText, also counts the
+// bytes a text-mode signature would not protect (on the copying thread, off the digest's path).
+bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText = nullptr);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "crypto/des.h"
+#include "crypto/signature_scheme.h"
 #include "crypto/wipe.h"
 #include "keystore/signature_id.h"
 #include "keystore/signature_key.h"
@@ -103,6 +104,9 @@ int readPrivateKeyFile(SignatureKey& key, const uint8_t desKey8[8], FILE* file) 
                 } else {
                     key.validFrom = static_cast<int32_t>(getBigEndian(clear + 128));
                     key.validTo = static_cast<int32_t>(getBigEndian(clear + 132));
+                    // A damaged secret part would sign with a faulty root, which gives the
+                    // modulus's factors away; it reads as a damaged file.
+                    if (!signatureKeyConsistent(key)) result = kKeyFileWrongPassPhrase;
                 }
             }
         }

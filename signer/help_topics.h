@@ -9,5 +9,7 @@ inline constexpr int kHelpSerialNumber = 4;
 inline constexpr int kHelpFolderPicker = 5;
 inline constexpr int kHelpSignatureFolder = 6;
 inline constexpr int kHelpSelectSignature = 7;
+inline constexpr int kHelpSelfExtractorOptions = 8;
+inline constexpr int kHelpSelfInstallerOptions = 9;
 
 inline constexpr const char* kHelpFileName = "vanemark.hlp";

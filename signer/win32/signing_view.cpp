@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "packaging/add_files.h"
+#include "packaging/self_extractor.h"
 #include "packaging/sign_other_files.h"
 #include "packaging/zip_archive.h"
 #include "signer/help_topics.h"
@@ -117,6 +118,8 @@ class SigningView : public View<SigningWindow> {
             case IDC_ORDINARY_ZIP: CreateZipArchive(model_); break;
             case IDC_SIGNED_ZIP: CreateSignedZipArchive(model_); break;
             case IDC_BROWSE_ADD: browseAndAdd(model_); break;
+            case IDC_SELF_EXTRACTOR: MakeSelfExtractor(model_); break;
+            case IDC_SELF_INSTALLER: MakeSelfInstaller(model_); break;
             case IDC_SIGNING_EXIT:
             case IDCANCEL:
                 if (model_.exitRequested()) end(IDOK);

@@ -15,21 +15,6 @@ namespace gui {
 
 namespace {
 
-void enterPassPhrase(const std::string& text) {
-    HWND d = waitDialog("Please Enter Pass Phrase");
-    if (!d) return;
-    setItemText(d, IDC_PASS_EDIT, text);
-    press(d, IDOK);
-    waitGone(d);
-}
-
-std::string verified(const std::string& path, testtrailer::ReadTrailer& t) {
-    std::vector<uint8_t> bytes = readFileBytes(path);
-    std::string file(bytes.begin(), bytes.end());
-    std::string problem = testtrailer::parseTrailer(file, t);
-    return problem.empty() ? testtrailer::checkTrailer(file, t) : problem;
-}
-
 // Replaces an edit control's text as typing does (a multi-line edit reports no change for
 // WM_SETTEXT).
 void typeText(HWND dialog, int id, const std::string& text) {

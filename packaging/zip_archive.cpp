@@ -11,6 +11,7 @@
 #include "keystore/path_utils.h"
 #include "keystore/time_text.h"
 #include "packaging/file_list.h"
+#include "packaging/self_extractor.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
 #include "signer/signing_window.h"
@@ -152,27 +153,10 @@ void useZipLibrary(const ZipLibrary* lib) { chosenLibrary = lib; }
 int ZIPDLL_API LogArchiveMessage(int, int, const char* text) {
     SigningWindow* w = logWindow;
     if (w == nullptr || text == nullptr) return 0;
-    w->userInterface().dispatchWaitingMessages();
     std::string t = text;
     if (t.rfind("  adding:", 0) == 0 || t.rfind("updating:", 0) == 0) ++addedFiles;
-    std::string normalised;
-    for (size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '\n' && (i == 0 || t[i - 1] != '\r')) {
-            normalised += "\r\n";
-        } else if (c == '\r' && (i + 1 == t.size() || t[i + 1] != '\n')) {
-            normalised += "\r\n";
-        } else {
-            normalised += c;
-        }
-    }
-    w->statusText = t;
-    w->messagesText += normalised;
-    if (w->messagesText.size() > kLogLimit) {
-        size_t lf = w->messagesText.find('\n', kLogCut);
-        w->messagesText.erase(0, lf == std::string::npos ? w->messagesText.size() : lf + 1);
-    }
-    show(*w);
+    // Dispatching, line ends, the status line and the trimmed log, as every packaging step logs.
+    logPackagingMessage(*w, t);
     return 0;
 }
 

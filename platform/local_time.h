@@ -22,9 +22,9 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime);
 // The current local date and time to the second.
 LocalTime currentLocalTime();
 
-// The local wall-clock time of a moment in seconds since 1970 (UTC), with the daylight-saving rule
+// The local wall-clock time of a file time in the current time zone, with the daylight-saving rule
 // in force on that date. False when it cannot be converted.
-bool localTimeFromUnix(int64_t seconds, LocalTime& local);
+bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local);
 
 // True for a date from 1601 on and a time of day that exist on the calendar.
 bool isValidLocalTime(const LocalTime& local);

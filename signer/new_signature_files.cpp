@@ -33,7 +33,8 @@ std::string localText(int32_t seconds) {
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     platform::LocalTime t;
-    if (!platform::localTimeFromUnix(seconds, t)) return utcText(seconds);
+    if (seconds < 0 || !platform::localTimeFromFileTime(platform::fileTimeFromUnix(seconds), t))
+        return utcText(seconds);
     char text[64];
     std::snprintf(text, sizeof text, "%s %02d, %d %02d:%02d:%02d", kMonths[t.month - 1], t.day,
                   t.year, t.hour, t.minute, t.second);

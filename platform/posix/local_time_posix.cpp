@@ -22,34 +22,26 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
     return true;
 }
 
-}  // namespace platform
-
-namespace platform {
-
-namespace {
-LocalTime fromTm(const struct tm& t) {
-    LocalTime local;
+bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local) {
+    time_t seconds = static_cast<time_t>(unixFromFileTime(fileTime));
+    struct tm t {};
+    if (localtime_r(&seconds, &t) == nullptr) return false;
     local.year = t.tm_year + 1900;
     local.month = t.tm_mon + 1;
     local.day = t.tm_mday;
     local.hour = t.tm_hour;
     local.minute = t.tm_min;
-    local.second = t.tm_sec > 59 ? 59 : t.tm_sec;  // a leap second shows as :59
-    return local;
-}
-}  // namespace
-
-bool localTimeFromUnix(int64_t seconds, LocalTime& local) {
-    time_t s = static_cast<time_t>(seconds);
-    struct tm t {};
-    if (localtime_r(&s, &t) == nullptr) return false;
-    local = fromTm(t);
+    local.second = t.tm_sec;
     return true;
 }
 
+}  // namespace platform
+
+namespace platform {
+
 LocalTime currentLocalTime() {
     LocalTime local;
-    localTimeFromUnix(static_cast<int64_t>(std::time(nullptr)), local);
+    localTimeFromFileTime(fileTimeFromUnix(static_cast<int64_t>(std::time(nullptr))), local);
     return local;
 }
 

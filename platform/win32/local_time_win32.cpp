@@ -27,12 +27,33 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
     return true;
 }
 
+bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(fileTime);
+    ft.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    SYSTEMTIME utc;
+    SYSTEMTIME wall;
+    // The rule of the date itself, as the conversion the other way round uses.
+    if (!FileTimeToSystemTime(&ft, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall)) {
+        return false;
+    }
+    local.year = wall.wYear;
+    local.month = wall.wMonth;
+    local.day = wall.wDay;
+    local.hour = wall.wHour;
+    local.minute = wall.wMinute;
+    local.second = wall.wSecond;
+    return true;
+}
+
 }  // namespace platform
 
 namespace platform {
 
-namespace {
-LocalTime fromSystemTime(const SYSTEMTIME& st) {
+LocalTime currentLocalTime() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
     LocalTime local;
     local.year = st.wYear;
     local.month = st.wMonth;
@@ -41,27 +62,6 @@ LocalTime fromSystemTime(const SYSTEMTIME& st) {
     local.minute = st.wMinute;
     local.second = st.wSecond;
     return local;
-}
-}  // namespace
-
-LocalTime currentLocalTime() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    return fromSystemTime(st);
-}
-
-bool localTimeFromUnix(int64_t seconds, LocalTime& local) {
-    if (seconds < 0) return false;
-    uint64_t units = fileTimeFromUnix(seconds);
-    FILETIME ft;
-    ft.dwLowDateTime = static_cast<DWORD>(units);
-    ft.dwHighDateTime = static_cast<DWORD>(units >> 32);
-    SYSTEMTIME utc, wall;
-    // The rule of the date itself, as fileTimeFromLocalTime uses it the other way round.
-    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall))
-        return false;
-    local = fromSystemTime(wall);
-    return true;
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 
 inline constexpr int kMessageBlockBytes = 32;
 

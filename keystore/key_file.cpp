@@ -4,7 +4,7 @@
 #include "crypto/des.h"
 #include "crypto/wipe.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "keystore/time_text.h"
 
 namespace {
@@ -152,5 +152,3 @@ int writePublicSignatureFile(FILE* file, const uint32_t modulus32[kModulusWords]
     }
     return std::fflush(file) == 0 ? 0 : -1;
 }
-
-void wipeSignatureKey(SignatureKey& key) { secureWipe(&key, sizeof key); }

@@ -5,7 +5,7 @@
 
 #include "keystore/path_utils.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "keystore/time_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"

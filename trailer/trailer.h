@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 #include "trailer/file_digest.h"
 
 // Flag bits; no others are defined.

@@ -6,7 +6,7 @@
 #include "crypto/pass_phrase.h"
 #include "crypto/wipe.h"
 #include "keystore/path_utils.h"
-#include "keystore/signature_folder.h"
+#include "signer/signature_folder_dialogs.h"
 #include "keystore/signature_id.h"
 #include "keystore/time_text.h"
 #include "platform/files.h"

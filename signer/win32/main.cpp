@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "keystore/settings_location.h"
 #include "platform/socket.h"
 #include "signer/app_settings.h"
 #include "signer/help_topics.h"
@@ -18,7 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The HTTP client needs the socket library; a failure shows when it connects.
     platform::startSockets();
     platform::setSocketWaitHook([] { ui::win32::dispatchWaitingMessages(); });
-    applyWebSettings(loadWebSettings());
+    applyWebSettings(loadWebSettings(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath)));
 
     AppSettings& settings = appSettings();
     loadSettings(settings, currentStartupFacts());

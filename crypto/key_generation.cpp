@@ -1,11 +1,11 @@
 // Key-pair generation: two 512-bit primes from caller entropy and the CRT coefficients.
 #include <array>
-#include <ctime>
 #include <vector>
 
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 #include "crypto/wipe.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::array<uint32_t, kSmallPrimeCount> kSmallPrimes = [] {
 static_assert(kSmallPrimes[kSmallPrimeCount - 1] == 1999);
 
 int64_t currentTime(const KeyGenerationHooks& hooks) {
-    return hooks.now ? hooks.now() : static_cast<int64_t>(std::time(nullptr));
+    return hooks.now ? hooks.now() : platform::nowSeconds();
 }
 
 bool stopRequested(const KeyGenerationHooks& hooks) {

@@ -2,13 +2,13 @@
 #include "crypto/signature_scheme.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "crypto/iso9796.h"
 #include "crypto/loong.h"
 #include "crypto/loong_internal.h"
 #include "crypto/md5.h"
 #include "crypto/wipe.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -223,6 +223,5 @@ int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint
 
 int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
                const char* text, uint32_t& outA, uint32_t& outB) {
-    return verifyText(modulus, validity, signature, text, outA, outB,
-                      static_cast<int64_t>(std::time(nullptr)));
+    return verifyText(modulus, validity, signature, text, outA, outB, platform::nowSeconds());
 }

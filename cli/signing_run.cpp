@@ -4,12 +4,12 @@
 
 #include "certs/certificate_list.h"
 #include "certs/signer_information.h"
-#include "cli/digesting_copy.h"
 #include "cli/key_unlock.h"
 #include "keystore/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
+#include "trailer/digesting_copy.h"
 #include "trailer/trailer.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The console signer's copy of the input: the bytes are written to the working copy and digested
-// on the way, so that a long file is read only once.
+// The copy of a file to be signed into its working copy: the bytes are digested on the way, so
+// that a long file is read only once (both signers copy before they sign).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/digesting_copy.h"
+#include "trailer/digesting_copy.h"
 
 #include <condition_variable>
 #include <cstdio>

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "crypto/byte_order.h"
 #include "crypto/iso9796.h"
 #include "crypto/loong.h"
 #include "crypto/loong_internal.h"
@@ -13,28 +14,11 @@
 namespace {
 
 void packWords(const uint8_t bytes[kRepresentativeBytes], uint32_t words[kModulusWords]) {
-    for (int k = 0; k < kModulusWords; ++k)
-        words[k] = static_cast<uint32_t>(bytes[4 * k]) |
-                   static_cast<uint32_t>(bytes[4 * k + 1]) << 8 |
-                   static_cast<uint32_t>(bytes[4 * k + 2]) << 16 |
-                   static_cast<uint32_t>(bytes[4 * k + 3]) << 24;
+    for (int k = 0; k < kModulusWords; ++k) words[k] = getLittleEndian(bytes + 4 * k);
 }
 
 void unpackWords(const uint32_t words[kModulusWords], uint8_t bytes[kRepresentativeBytes]) {
-    for (int k = 0; k < kModulusWords; ++k)
-        for (int j = 0; j < 4; ++j) bytes[4 * k + j] = static_cast<uint8_t>(words[k] >> (8 * j));
-}
-
-void putBigEndian(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t getBigEndian(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    for (int k = 0; k < kModulusWords; ++k) putLittleEndian(bytes + 4 * k, words[k]);
 }
 
 // x mod the 16-word prime.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "crypto/byte_order.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -22,13 +23,6 @@ constexpr size_t kLocalHeaderSize = 30;
 constexpr uint8_t kEndSignature[] = {0x50, 0x4B, 0x05, 0x06};
 constexpr uint8_t kCentralSignature[] = {0x50, 0x4B, 0x01, 0x02};
 constexpr uint8_t kLocalSignature[] = {0x50, 0x4B, 0x03, 0x04};
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool hasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
     return std::equal(signature, signature + 4, p);
@@ -55,9 +49,9 @@ bool findEndRecord(PayloadFile& payload, uint64_t size, EndRecord& end) {
         const uint8_t* p = buffer.data() + i;
         if (!hasSignature(p, kEndSignature)) continue;
         end.position = size - tail + i;
-        end.entries = get16(p + 10);
-        end.directorySize = get32(p + 12);
-        end.directoryOffset = get32(p + 16);
+        end.entries = getLittleEndian16(p + 10);
+        end.directorySize = getLittleEndian(p + 12);
+        end.directoryOffset = getLittleEndian(p + 16);
         return true;
     }
     return false;
@@ -102,33 +96,33 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         if (directory < 0 ||
             !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
             !hasSignature(central, kCentralSignature) ||
-            !readName(payload, get16(central + 28), centralName)) {
+            !readName(payload, getLittleEndian16(central + 28), centralName)) {
             return kExtractFailed;
         }
-        directory += static_cast<int64_t>(kCentralHeaderSize) + get16(central + 28) +
-                     get16(central + 30) + get16(central + 32);
+        directory += static_cast<int64_t>(kCentralHeaderSize) + getLittleEndian16(central + 28) +
+                     getLittleEndian16(central + 30) + getLittleEndian16(central + 32);
 
-        int64_t local = displacement + get32(central + 42);
+        int64_t local = displacement + getLittleEndian(central + 42);
         uint8_t header[kLocalHeaderSize];
         if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
             !hasSignature(header, kLocalSignature) ||
-            !readName(payload, get16(header + 26), storedName) ||
-            !payload.seek(static_cast<uint64_t>(local) + kLocalHeaderSize + get16(header + 26) +
-                          get16(header + 28))) {
+            !readName(payload, getLittleEndian16(header + 26), storedName) ||
+            !payload.seek(static_cast<uint64_t>(local) + kLocalHeaderSize +
+                          getLittleEndian16(header + 26) + getLittleEndian16(header + 28))) {
             return kExtractFailed;
         }
 
         MemberHeader member;
-        member.flags = get16(header + 6);
-        member.method = get16(header + 8);
-        member.modTime = get16(header + 10);
-        member.modDate = get16(header + 12);
-        member.crc32 = get32(header + 14);
-        member.compressedSize = get32(header + 18);
-        member.uncompressedSize = get32(header + 22);
+        member.flags = getLittleEndian16(header + 6);
+        member.method = getLittleEndian16(header + 8);
+        member.modTime = getLittleEndian16(header + 10);
+        member.modDate = getLittleEndian16(header + 12);
+        member.crc32 = getLittleEndian(header + 14);
+        member.compressedSize = getLittleEndian(header + 18);
+        member.uncompressedSize = getLittleEndian(header + 22);
         if (member.flags & kFlagSizesAfterData) {
-            member.crc32 = get32(central + 16);
-            member.compressedSize = get32(central + 20);
+            member.crc32 = getLittleEndian(central + 16);
+            member.compressedSize = getLittleEndian(central + 20);
         }
 
         // The names decide where files land: one that leaves the install folder is refused.

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "crypto/byte_order.h"
 #include "crypto/des.h"
 #include "crypto/wipe.h"
 #include "keystore/signature_id.h"
@@ -13,24 +14,6 @@ constexpr uint8_t kMagicFormat2[8] = {0xA7, 0xF7, 0x0D, 0x8B, 0xA2, 0xA9, 0x33, 
 constexpr uint8_t kMagicFormat1[8] = {0xA7, 0xF7, 0x0D, 0x8B, 0xA2, 0xA9, 0x33, 0xBB};
 constexpr size_t kBlockFormat2 = 536;  // 134 words
 constexpr size_t kBlockFormat1 = 528;  // 132 words
-
-void putBigEndian(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-
-uint32_t getBigEndian(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-void putLittleEndian(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t getLittleEndian(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // P, Q, crtP, crtQ and the modulus follow each other in the record as in the encrypted block.
 uint32_t* secretWords(SignatureKey& key) { return key.primeP; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crypto/byte_order.h"
 #include "keystore/path_utils.h"
 #include "keystore/settings_location.h"
 #include "platform/paths.h"
@@ -34,8 +35,7 @@ int32_t readNumber(const platform::SettingsKey& key, const char* name, int32_t f
 std::string readIdentityRecord(FILE* file) {
     uint8_t length[4];
     if (std::fread(length, 1, 4, file) != 4) return {};
-    uint32_t n =
-        length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
+    uint32_t n = getLittleEndian(length);
     bool tooLong = n > kMaxIdentityRecord;
     size_t wanted = tooLong ? kMaxIdentityRecord : n;
     std::string text(wanted, '\0');

@@ -15,12 +15,6 @@
 
 namespace {
 
-// "%b %d, %Y %H:%M:%S" followed by the caller's ending.
-std::string utcText(int32_t seconds, const char* ending) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 4) + ending;  // without " GMT"
-}
-
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 }  // namespace

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string utcText(int32_t seconds, const char* ending) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 4) + ending;  // without " GMT"
-}
-
 ui::Message warning(std::string text) {
     ui::Message m;
     m.text = std::move(text);

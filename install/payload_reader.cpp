@@ -148,12 +148,7 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
 }  // namespace
 
 void Extraction::showError(const std::string& text, const std::string& title, ui::Icon icon) {
-    ui::Message message;
-    message.text = text;
-    message.title = title;
-    message.icon = icon;
-    message.buttons = ui::Buttons::Ok;
-    ui_.showMessage(message);
+    ui_.showMessage(ui::message(text, title, icon));
 }
 
 void Extraction::addStoredBytes(uint64_t n) {

@@ -8,10 +8,7 @@
 namespace {
 
 ui::Message warning(std::string text) {
-    ui::Message m;
-    m.text = std::move(text);
-    m.icon = ui::Icon::Warning;
-    return m;
+    return ui::message(std::move(text), "", ui::Icon::Warning);
 }
 
 }  // namespace

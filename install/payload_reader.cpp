@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/byte_order.h"
+#include "keystore/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -26,11 +27,6 @@ constexpr uint8_t kLocalSignature[] = {0x50, 0x4B, 0x03, 0x04};
 
 bool hasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
     return std::equal(signature, signature + 4, p);
-}
-
-std::string withSeparator(const std::string& folder) {
-    if (!folder.empty() && folder.back() == platform::pathSeparator()) return folder;
-    return folder + platform::pathSeparator();
 }
 
 struct EndRecord {
@@ -203,7 +199,7 @@ bool staysInInstallFolder(const std::string& path) {
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script) {
-    std::string payloadPath = withSeparator(setupFolder) + payloadName;
+    std::string payloadPath = withTrailingSeparator(setupFolder) + payloadName;
     PayloadFile payload;
     uint64_t size = 0;
     EndRecord end;
@@ -211,7 +207,7 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
         return kExtractFailed;
     }
 
-    std::string folder = withSeparator(installFolder);
+    std::string folder = withTrailingSeparator(installFolder);
     if (MakeFolders(ui, folder, folder.size()) != kExtractOk ||
         !platform::setCurrentDirectory(folder)) {
         return kExtractFailed;

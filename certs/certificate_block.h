@@ -23,5 +23,9 @@ inline constexpr int kBlockTooLong = -4;    // the block reached kCertificateBuf
 // block holds the start line through the end line and the stream stands after the end line.
 int readCertificateBlock(FILE* stream, std::string& block);
 
-// Writes the text as it stands. Returns 0, or -20 when fewer characters were written.
+// Results of writeCertificateBlock.
+inline constexpr int kBlockWritten = 0;
+inline constexpr int kBlockShortWrite = -20;  // fewer characters were written
+
+// Writes the text as it stands. Returns kBlockWritten or kBlockShortWrite.
 int writeCertificateBlock(FILE* stream, const std::string& text);

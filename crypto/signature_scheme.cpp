@@ -192,17 +192,17 @@ int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint
     textDigest(text, digest);
     uint8_t block[kMaxRecoveredBytes];
     int bits = 0;
-    if (recoverMessage(modulus, signature, bits, block) != 0) return -1;
-    if (bits != 8 * kMessageBlockBytes) return -2;
-    if (std::memcmp(block, digest, sizeof digest) != 0) return -3;
+    if (recoverMessage(modulus, signature, bits, block) != kRecoverOk) return kTextRecoveryFailed;
+    if (bits != 8 * kMessageBlockBytes) return kTextWrongLength;
+    if (std::memcmp(block, digest, sizeof digest) != 0) return kTextDigestDiffers;
     if (getBigEndian(block + 16) != static_cast<uint32_t>(validity[0]) ||
         getBigEndian(block + 20) != static_cast<uint32_t>(validity[1]))
-        return -4;
+        return kTextValidityDiffers;
     outA = getBigEndian(block + 24);
     outB = getBigEndian(block + 28);
-    if (now < validity[0]) return 2;
-    if (now > validity[1]) return 1;
-    return 0;
+    if (now < validity[0]) return kTextSignatureNotYetValid;
+    if (now > validity[1]) return kTextSignatureExpired;
+    return kTextSignatureValid;
 }
 
 int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],

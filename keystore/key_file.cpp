@@ -115,23 +115,23 @@ int writePublicSignatureFile(FILE* file, const uint32_t modulus32[kModulusWords]
     std::string from = formatUtcTime(validity2[0]);
     std::string to = formatUtcTime(validity2[1]);
 
-    if (std::fprintf(file, "Signature ID:\r\n") < 0) return -1;
-    if (std::fprintf(file, "%s\r\n", id) < 0) return -1;
-    if (std::fprintf(file, "Valid from: %s\r\n", from.c_str()) < 0) return -1;
-    if (std::fprintf(file, "        to: %s\r\n", to.c_str()) < 0) return -1;
-    if (std::fprintf(file, "Public key:\r\n") < 0) return -1;
+    if (std::fprintf(file, "Signature ID:\r\n") < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "%s\r\n", id) < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "Valid from: %s\r\n", from.c_str()) < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "        to: %s\r\n", to.c_str()) < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "Public key:\r\n") < 0) return kKeyFileWriteFailed;
     for (int line = 0; line < 8; ++line) {
         const uint32_t* w = modulus32 + 4 * line;
         if (std::fprintf(file, "%08lX %08lX %08lX %08lX \r\n", static_cast<unsigned long>(w[0]),
                          static_cast<unsigned long>(w[1]), static_cast<unsigned long>(w[2]),
                          static_cast<unsigned long>(w[3])) < 0) {
-            return -1;
+            return kKeyFileWriteFailed;
         }
     }
     if (std::fprintf(file, "Validity Raw Data: %08lX %08lX\r\n",
                      static_cast<unsigned long>(static_cast<uint32_t>(validity2[0])),
                      static_cast<unsigned long>(static_cast<uint32_t>(validity2[1]))) < 0) {
-        return -1;
+        return kKeyFileWriteFailed;
     }
-    return std::fflush(file) == 0 ? 0 : -1;
+    return std::fflush(file) == 0 ? kKeyFileOk : kKeyFileWriteFailed;
 }

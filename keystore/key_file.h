@@ -30,6 +30,7 @@ int readPrivateKeyFile(SignatureKey& key, const uint8_t desKey8[8], FILE* file);
 int readPublicKeyPart(FILE* file, uint32_t modulus32[kModulusWords], int32_t validity2[2]);
 
 // Writes the public signature file text with CR LF line ends to a stream opened for binary
-// writing, so the file is the same on every platform. Returns 0, or -1 when a write fails.
+// writing, so the file is the same on every platform. Returns kKeyFileOk, or kKeyFileWriteFailed
+// when a write fails.
 int writePublicSignatureFile(FILE* file, const uint32_t modulus32[kModulusWords],
                              const int32_t validity2[2]);

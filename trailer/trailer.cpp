@@ -127,8 +127,8 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     putBigEndian(block + 24, timeStamp);
     putBigEndian(block + 28, serialNumber);
     uint32_t signature[32];
-    int signedResult = signMessage(key, kMessageBlockBytes, block, signature);
-    if (signedResult != 0) return signedResult;
+    // The trailer speaks its own codes: whatever the primitive's reason, no signature came out.
+    if (signMessage(key, kMessageBlockBytes, block, signature) != 0) return kTrailerSigningRefused;
 
     file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;

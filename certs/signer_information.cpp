@@ -38,3 +38,21 @@ int writeSignerInformation(const std::string& path, const std::string& name,
 }
 
 bool fileExists(const std::string& path) { return platform::fileExists(path); }
+
+namespace {
+bool blankText(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+}  // namespace
+
+std::string composeOtherInformation(const std::string& address, const std::string& phone,
+                                    const std::string& fax, const std::string& email,
+                                    const std::string& web) {
+    std::string info;
+    if (!blankText(address)) info += "Address:\r\n" + address + "\r\n";
+    if (!blankText(phone)) info += "Phone: " + phone + (blankText(fax) ? "\r\n" : "  ");
+    if (!blankText(fax)) info += "Fax: " + fax + "\r\n";
+    if (!blankText(email)) info += "Email: " + email + "\r\n";
+    if (!blankText(web)) info += "Web: " + web + "\r\n";
+    return info;
+}

@@ -21,3 +21,10 @@ int writeSignerInformation(const std::string& path, const std::string& name,
 
 // True when a file of that name exists.
 bool fileExists(const std::string& path);
+
+// The owner's other information as it is certified and shown: "Address:", "Phone: ", "Fax: ",
+// "Email: " and "Web: " lines for the fields that hold more than white space, each ended by CR LF,
+// except that a phone followed by a fax shares its line with it (two blanks between).
+std::string composeOtherInformation(const std::string& address, const std::string& phone,
+                                    const std::string& fax, const std::string& email,
+                                    const std::string& web);

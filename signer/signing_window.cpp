@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "certs/certificate_block.h"
+#include "certs/signer_information.h"
 #include "crypto/wipe.h"
 #include "keystore/key_unlock.h"
 #include "keystore/path_utils.h"
@@ -12,14 +13,17 @@
 #include "signer/help_topics.h"
 #include "signer/signature_folder_dialogs.h"
 #include "signer/viewers.h"
+#include "trailer/file_digest.h"
 
 namespace {
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 }  // namespace
 
-SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}
+SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+    // The digest polls this flag after each progress report.
+    abortCheck = [] { signAbortRequested.store(1); };
+}
 
 SigningWindow::~SigningWindow() { secureWipe(cachedKey, sizeof cachedKey); }
 
@@ -113,13 +117,8 @@ void SigningWindow::refreshCurrentSignature() {
 void SigningWindow::composeSignerInfo() {
     const AppSettings& s = settings_;
     settings_.UnnotaName = s.DefYourname;
-    std::string info;
-    if (!blank(s.DefAddress)) info += "Address:\r\n" + s.DefAddress + "\r\n";
-    if (!blank(s.DefPhone)) info += "Phone: " + s.DefPhone + (blank(s.DefFax) ? "\r\n" : "  ");
-    if (!blank(s.DefFax)) info += "Fax: " + s.DefFax + "\r\n";
-    if (!blank(s.DefEmail)) info += "Email: " + s.DefEmail + "\r\n";
-    if (!blank(s.DefWebpage)) info += "Web: " + s.DefWebpage + "\r\n";
-    settings_.UnnotaXinfo = info;
+    settings_.UnnotaXinfo =
+        composeOtherInformation(s.DefAddress, s.DefPhone, s.DefFax, s.DefEmail, s.DefWebpage);
 }
 
 void SigningWindow::enableSigningControls(bool enable) {

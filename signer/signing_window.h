@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ class SigningWindow : public ui::DialogModel {
     // Asked to stop the ZIP writer and the integrity check (the packaging operations set them).
     std::function<void()> abortZip;
     std::function<void()> abortCheck;
+    // The progress bar that the signing and packaging operations put into the status line's area
+    // while they run (range 0 to 100); the view supplies it, and it goes when released.
+    std::function<std::unique_ptr<ui::Progress>()> showStatusProgress;
     // Called when fields or enabling changed so the view can show them.
     std::function<void()> changed;
 

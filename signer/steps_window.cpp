@@ -2,7 +2,9 @@
 
 #include "signer/signature_folder_dialogs.h"
 #include "platform/files.h"
+#include "signer/add_notarization.h"
 #include "signer/help_topics.h"
+#include "signer/id_entry.h"
 #include "signer/signing_window.h"
 #include "signer/viewers.h"
 
@@ -67,6 +69,13 @@ void StepsWindow::signatureFolderPressed() {
 void StepsWindow::aboutPressed() { showAbout(ui_); }
 
 void StepsWindow::helpPressed() { ui_.showHelp(kHelpContents); }
+
+void StepsWindow::submitPressed() {
+    openIdEntryDialog(ui_, settings_);
+    updateStepTexts();  // a revocation may have taken the last signature away
+}
+
+void StepsWindow::addNotarizationPressed() { addNotarization(ui_, settings_); }
 
 void runWindowLoop(ui::Ui& ui, AppSettings& settings) {
     for (;;) {

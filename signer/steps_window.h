@@ -37,6 +37,8 @@ class StepsWindow : public ui::DialogModel {
     void exitPressed() { result = StepsResult::Exit; }
     void aboutPressed();
     void helpPressed();
+    void submitPressed();
+    void addNotarizationPressed();
 
     std::string instructionText;
     std::string step3Label = "Create Signed \n  Files ";

@@ -73,6 +73,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (path.empty()) return kTrailerNoFile;
     uint32_t attributes = 0;
     if (!platform::getFileAttributes(path, attributes)) return kTrailerNoFile;
+    if (extras.recordedAttributes) attributes = *extras.recordedAttributes;
     platform::FileTimes times;
     if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "crypto/signature_key.h"
@@ -37,6 +38,9 @@ struct TrailerExtras {
     // The digest state of the file as it was before the trailer, when the caller took it while
     // writing the file; saves reading it a second time.
     const DigestPrefix* prefix = nullptr;
+    // The attributes for the attribute row; unset: the file's own. A read-only input is copied
+    // writable so that the trailer can be appended, and its attributes are recorded here.
+    std::optional<uint32_t> recordedAttributes;
 };
 
 // Extends the file at path in place (callers pass working copies). certificateFile is copied into

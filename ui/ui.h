@@ -50,6 +50,7 @@ struct FileDialogRequest {
     bool mustExist = true;       // open: the file must exist; save: ask before replacing
     std::string checkBoxText;    // empty: no check box
     bool checkBoxState = false;  // initial state in, final state out
+    int helpTopic = 0;           // non-zero: a Help button beside the check box, and F1
 };
 
 struct FileDialogResult {

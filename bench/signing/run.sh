@@ -42,17 +42,19 @@ cat "$work/big.bin" "$work/big.txt" >/dev/null  # warm the cache
 for mode in binary text; do
   file="$work/big.bin" flag=()
   [ "$mode" = text ] && file="$work/big.txt" flag=(-t)
-  md5=() ours=()
+  md5=() ours=() again=()
   for _ in 1 2 3; do
     md5+=("$(seconds md5sum "$file")")
-    # A fresh output, removed outside the timing: replacing an existing 1 GiB file makes ext4
-    # write it out at once, which would measure the disk rather than the signer.
+    # A new output, and then signing again onto it, as a user re-signing pays it (the old output's
+    # removal included). The writeback of earlier runs is finished outside the timing.
     rm -f "$work/out"
     sync
     ours+=("$(seconds sign "${flag[@]}" "$file")")
+    sync
+    again+=("$(seconds sign "${flag[@]}" "$file")")
   done
-  m="$(best "${md5[@]}")" o="$(best "${ours[@]}")"
-  python3 -c "print(f'$mode signing of $mib MiB: vanecli {$o:.2f} s, md5sum {$m:.2f} s, ratio {$o / $m:.3f}')"
+  m="$(best "${md5[@]}")" o="$(best "${ours[@]}")" a="$(best "${again[@]}")"
+  python3 -c "print(f'$mode signing of $mib MiB: vanecli {$o:.2f} s new output, {$a:.2f} s onto an existing one, md5sum {$m:.2f} s, ratios {$o / $m:.3f} and {$a / $m:.3f}')"
 done
 
 peak() { /usr/bin/time -f %M "$QVN_BENCH_BIN/vanecli" "-k$key" -pbench "$@" 2>&1 >/dev/null | tail -n 1; }

@@ -146,6 +146,29 @@ bool copyFile(const std::string& from, const std::string& to, bool replace) {
 bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool moveFileReplacing(const std::string& from, const std::string& to) {
+    // Renaming over an existing file makes ext4 write the new one back at once (auto_da_alloc),
+    // which costs as much as a second copy of a large output. So the old file is first moved to
+    // a name of its own beside it; it stays there until the new one has its name.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = to + ".old" + std::to_string(::getpid()) + "-" +
+                            std::to_string(attempt);
+        if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) continue;
+            return ::rename(from.c_str(), to.c_str()) == 0;  // e.g. a file system without it
+        }
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            int saved = errno;
+            ::rename(aside.c_str(), to.c_str());
+            errno = saved;
+            return false;
+        }
+        ::unlink(aside.c_str());
+        return true;
+    }
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

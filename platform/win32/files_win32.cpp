@@ -79,6 +79,29 @@ bool copyFile(const std::string& from, const std::string& to, bool replace) {
 bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 bool moveFileReplacing(const std::string& from, const std::string& to) {
+    // As natively: the old file moves aside first, so that the host never renames over it (which
+    // forces a write-back of the whole new file) and it survives until the new one is in place.
+    DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            std::string aside = to + ".old" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(attempt);
+            if (!MoveFileExA(to.c_str(), aside.c_str(), 0)) {
+                if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS)
+                    continue;
+                break;
+            }
+            if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)) {
+                DWORD saved = GetLastError();
+                MoveFileExA(aside.c_str(), to.c_str(), 0);
+                SetLastError(saved);
+                return false;
+            }
+            SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(aside.c_str());
+            return true;
+        }
+    }
     return MoveFileExA(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }

@@ -1,9 +1,15 @@
 #include "signer/win32/signing_view.h"
 
+#include <commctrl.h>
+
+#include <memory>
+
+#include "packaging/sign_other_files.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
 #include "signer/win32/signing_resource.h"
 #include "signer/win32/view.h"
+#include "ui/win32/progress_bar.h"
 
 namespace {
 
@@ -40,6 +46,16 @@ int idOf(SigningControl c) {
     return 0;
 }
 
+// A progress bar laid over the status line while an operation runs; it goes with this object.
+class StatusProgress : public ui::win32::ProgressBar {
+  public:
+    explicit StatusProgress(HWND bar) : ProgressBar(bar), bar_(bar) {}
+    ~StatusProgress() override { DestroyWindow(bar_); }
+
+  private:
+    HWND bar_;
+};
+
 class SigningView : public View<SigningWindow> {
   public:
     SigningView(SigningWindow& m, ui::win32::Win32Ui& ui) : View(IDD_SIGNING, m, ui) {
@@ -56,6 +72,7 @@ class SigningView : public View<SigningWindow> {
         AppendMenuA(menu, MF_STRING, SigningWindow::kAboutCommand, label);
         setIcon(signer_views::programIcon());
         model_.changed = [this] { render(); };
+        model_.showStatusProgress = [this] { return statusProgress(); };
         model_.open();
         render();
         focusItem(IDC_FILES);
@@ -91,6 +108,7 @@ class SigningView : public View<SigningWindow> {
             case IDC_SET_SERIAL: model_.setSerialNumber(); break;
             case IDC_CHANGE: model_.changeDefaultFolder(); break;
             case IDC_SIGNING_HELP: model_.helpPressed(); break;
+            case IDC_SIGN_OTHER: signOtherFiles(model_); break;
             case IDC_SIGNING_EXIT:
             case IDCANCEL:
                 if (model_.exitRequested()) end(IDOK);
@@ -114,6 +132,21 @@ class SigningView : public View<SigningWindow> {
             return true;
         }
         return false;
+    }
+    // As wide as the status line, from one eighth of its height to seven eighths.
+    std::unique_ptr<ui::Progress> statusProgress() {
+        HWND status = GetDlgItem(handle(), IDC_STATUS);
+        RECT r;
+        GetWindowRect(status, &r);
+        MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&r), 2);
+        const int height = r.bottom - r.top;
+        HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, r.left,
+                                   r.top + height / 8, r.right - r.left, height * 6 / 8, handle(),
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUS_PROGRESS)),
+                                   GetModuleHandleA(nullptr), nullptr);
+        if (bar == nullptr) return nullptr;
+        SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return std::make_unique<StatusProgress>(bar);
     }
     bool rendering_ = false;
 };

@@ -49,10 +49,12 @@ class StepsView : public View<StepsWindow> {
             case IDC_STEP3: model_.step3Pressed(); break;
             case IDC_ABOUT: model_.aboutPressed(); break;
             case IDC_STEPS_HELP: model_.helpPressed(); break;
+            case IDC_SUBMIT: model_.submitPressed(); break;
+            case IDC_ADDNOTARY: model_.addNotarizationPressed(); break;
             case IDC_STEPS_EXIT:
             case IDCANCEL: model_.exitPressed(); break;
             case IDOK: break;       // Enter presses the default button, which sends its own command
-            default: return false;  // Generate, Submit, Add Notarization come with their operations
+            default: return false;  // Generate comes with its operation
         }
         closeIfDone();
         return true;

@@ -3,12 +3,15 @@
 #include "signer/help_topics.h"
 #include "signer/win32/about_view.h"
 #include "signer/win32/certificate_viewer_view.h"
+#include "signer/win32/id_entry_view.h"
+#include "signer/win32/notarization_preview_view.h"
 #include "signer/win32/pass_phrase_view.h"
 #include "signer/win32/selection_view.h"
 #include "signer/win32/serial_number_view.h"
 #include "signer/win32/signature_folder_view.h"
 #include "signer/win32/signing_view.h"
 #include "signer/win32/steps_view.h"
+#include "signer/win32/submit_agreement_view.h"
 #include "signer/win32/unnotarized_view.h"
 
 SignerUi::SignerUi(std::string programName, std::string helpFile)
@@ -29,4 +32,7 @@ void registerSignerViews(ui::win32::Win32Ui& ui) {
     addUnnotarizedView(ui);
     addSerialNumberView(ui);
     addAboutView(ui);
+    addNotarizationPreviewView(ui);
+    addIdEntryView(ui);
+    addSubmitAgreementView(ui);
 }

@@ -60,3 +60,31 @@ TEST(Files, FileTimeConversion) {
     EXPECT_EQ(platform::fileTimeFromUnix(0), 116444736000000000ULL);
     EXPECT_EQ(platform::unixFromFileTime(platform::fileTimeFromUnix(1234567890)), 1234567890);
 }
+
+TEST(Files, MoveReplacingLeavesOnlyTheNewFile) {
+    std::string folder = scratchFolder();
+    struct Case {
+        bool targetExists;
+        bool targetReadOnly;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        std::string from = folder + "new.tmp";
+        std::string to = folder + "out.bin";
+        ASSERT_TRUE(writeFileText(from, "new"));
+        if (c.targetExists) {
+            ASSERT_TRUE(writeFileText(to, "old"));
+            if (c.targetReadOnly) platform::setFileAttributes(to, platform::kAttributeReadOnly);
+        }
+        ASSERT_TRUE(platform::moveFileReplacing(from, to));
+        EXPECT_EQ(readFileText(to), "new");
+        EXPECT_FALSE(platform::fileExists(from));
+        // Neither the old file nor a name it was moved to stays behind.
+        EXPECT_EQ(platform::findFiles(folder, "*").size(), 1u);
+        platform::deleteFile(to);
+    }
+    // A move that cannot happen keeps the old file.
+    ASSERT_TRUE(writeFileText(folder + "out.bin", "old"));
+    EXPECT_FALSE(platform::moveFileReplacing(folder + "absent", folder + "out.bin"));
+    EXPECT_EQ(readFileText(folder + "out.bin"), "old");
+    EXPECT_EQ(platform::findFiles(folder, "*").size(), 1u);
+}

@@ -12,15 +12,16 @@
 #include "platform/settings.h"
 #include "signer/win32/resource.h"
 #include "tests/certs/certificate_issuer.h"
+#include "crypto/pass_phrase.h"
+#include "keystore/signature_id.h"
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
+#include "tests/trailer/trailer_reader.h"
+#include "tests/ui/gui_driver.h"
 #include "tests/ui/window_pictures.h"
 
-namespace {
+namespace gui {
 
-const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
-const char* const kSigningTitle = "Quorvane File Signer - Version 1.2";
-const int kMessageText = 65535;   // the text of a message box
 const WPARAM kAboutCommand = 16;  // the About item of the signing window's system menu
 
 FILE* g_result = nullptr;
@@ -70,9 +71,9 @@ HWND findDialog(const std::string& title) {
     return w != nullptr && IsWindowVisible(w) ? w : nullptr;
 }
 
-void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
+void pause(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
-HWND waitDialog(const std::string& title, int ms = 20000) {
+HWND waitDialog(const std::string& title, int ms) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (HWND w = findDialog(title)) {
             pause(300);  // let it finish painting
@@ -84,7 +85,7 @@ HWND waitDialog(const std::string& title, int ms = 20000) {
     return nullptr;
 }
 
-bool waitGone(HWND w, int ms = 10000) {
+bool waitGone(HWND w, int ms) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (!IsWindow(w) || !IsWindowVisible(w)) return true;
         Sleep(100);
@@ -586,7 +587,232 @@ void fallbacks(const std::string& exe) {
           "filter file in the home folder");
 }
 
-}  // namespace
+
+// ------------------------------------------------------------------ sign other files
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchChild(HWND w, LPARAM l) {
+    auto* s = reinterpret_cast<ChildSearch*>(l);
+    if (GetDlgCtrlID(w) != s->id) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
+// A control anywhere below parent, inside the panels of file dialogs too.
+HWND findChild(HWND parent, int id) {
+    ChildSearch search{id, nullptr};
+    EnumChildWindows(parent, matchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Types a name into an Explorer-style file dialog and presses its OK button.
+void chooseFile(HWND dialog, const std::string& path) {
+    HWND name = findChild(dialog, 1148);  // the name combo box
+    if (!name) name = findChild(dialog, 1152);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    press(dialog, IDOK);
+}
+
+void enterPassPhrase(const std::string& text) {
+    HWND d = waitDialog("Please Enter Pass Phrase");
+    if (!d) return;
+    setItemText(d, IDC_PASS_EDIT, text);
+    press(d, IDOK);
+    waitGone(d);
+}
+
+// The text-mode box of the save dialog's panel.
+bool textModeChecked(HWND save) {
+    HWND box = findChild(save, 1200);
+    return box && SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// Runs Sign Other Files up to the save dialog and returns it.
+HWND openSaveDialog(HWND signing, const std::string& input) {
+    press(signing, IDC_SIGN_OTHER);
+    HWND open = waitDialog("Open File to be Signed");
+    if (!open) return nullptr;
+    chooseFile(open, input);
+    waitGone(open);
+    return waitDialog("Save Signed File As...");
+}
+
+std::string verified(const std::string& path, testtrailer::ReadTrailer& t) {
+    std::vector<uint8_t> bytes = readFileBytes(path);
+    std::string file(bytes.begin(), bytes.end());
+    std::string problem = testtrailer::parseTrailer(file, t);
+    return problem.empty() ? testtrailer::checkTrailer(file, t) : problem;
+}
+
+bool sameTimes(const std::string& a, const std::string& b) {
+    WIN32_FILE_ATTRIBUTE_DATA x, y;
+    if (!GetFileAttributesExA(a.c_str(), GetFileExInfoStandard, &x) ||
+        !GetFileAttributesExA(b.c_str(), GetFileExInfoStandard, &y))
+        return false;
+    return CompareFileTime(&x.ftLastWriteTime, &y.ftLastWriteTime) == 0 &&
+           (x.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ==
+               (y.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE);
+}
+
+void signOther(const std::string& exe) {
+    clearSignerSettings();
+    std::string base = exe.substr(0, exe.rfind('\\') + 1);
+    std::string user = base + "user\\";
+    std::string sig = user + "sig\\";
+    std::string in = base + "in\\";
+    std::string out = base + "out\\";
+    for (const std::string& f : {user, sig, in, out}) CreateDirectoryA(f.c_str(), nullptr);
+    const SignatureKey& key = testcerts::testKey(3);
+    int32_t validity[2] = {key.validFrom, key.validTo};
+    char id[kSignatureIdLength + 1];
+    signatureIdOf(key.modulus, validity, id);
+    uint8_t des[8];
+    passPhraseKey("secret", des, nullptr);
+    if (FILE* f = std::fopen((sig + id + ".key").c_str(), "wb")) {
+        writePrivateKeyFile(key, des, f);
+        std::fclose(f);
+    }
+    writeFileText(in + "readme.txt", "Read me first.\r\nThen sign me.\r\n");
+    writeFileText(in + "data.bin", std::string("\x01\x02\x03 binary \xff", 13));
+    SetFileAttributesA((in + "data.bin").c_str(), FILE_ATTRIBUTE_READONLY);
+    {
+        platform::SettingsKey k = settingsKey();
+        k.writeText("UserProfDir", user);
+        k.writeText("SigFolder", sig);
+        k.writeText("DefZIPKeyFile", sig + id + ".key");
+        k.writeText("DefSignDir", in);
+        k.writeText("DefSignOutDir", out);
+        k.writeText("DefYourname", "Ann Example");
+        k.writeNumber("SerialNumber", 7);
+    }
+    if (!startProgram(exe)) return;
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    press(steps, IDC_STEP3);
+    HWND signing = waitDialog(kSigningTitle);
+    if (!signing) return;
+
+    // readme.txt: the box starts checked; signed in text mode.
+    press(signing, IDC_SIGN_OTHER);
+    enterPassPhrase("secret");
+    HWND open = waitDialog("Open File to be Signed");
+    if (!open) return;
+    screenshot(open, "open-file-to-be-signed");
+    chooseFile(open, in + "readme.txt");
+    waitGone(open);
+    HWND save = waitDialog("Save Signed File As...");
+    if (!save) return;
+    check(textModeChecked(save), "text-mode box starts checked for .txt");
+    check(findChild(save, 1201) != nullptr, "Help button on the panel");
+    screenshot(save, "save-signed-file-as");
+    chooseFile(save, out + "readme");  // the first filter gives the extension
+    waitGone(save);
+    pause(1000);
+    checkEqual(itemText(signing, IDC_STATUS), "File is successfully signed.", "status");
+    checkEqual(itemText(signing, IDC_SERIAL_TEXT), "8", "serial raised");
+    checkContains(itemText(signing, IDC_MESSAGES),
+                  "is successfully signed and output to:\r\n" + out + "readme.txt\r\nSerial "
+                  "Number: 7    Time Stamp: ",
+                  "log after success");
+    screenshot(signing, "signing-log-after-success");
+    testtrailer::ReadTrailer t;
+    checkEqual(verified(out + "readme.txt", t), "", "readme.txt verifies");
+    check(t.sigBlock == 'T' && t.serialNumber == 7, "text mode, serial 7");
+    check(sameTimes(in + "readme.txt", out + "readme.txt"), "times and attributes of the input");
+
+    // A read-only binary file, then signed again onto the same output after Yes.
+    for (int round = 0; round < 2; ++round) {
+        save = openSaveDialog(signing, in + "data.bin");
+        if (!save) return;
+        check(!textModeChecked(save), "text-mode box starts unchecked for .bin");
+        chooseFile(save, out + "data.bin");
+        if (round == 1) {
+            answerBox("Save Signed File As...",
+                      out + "data.bin\nFile already exists. Do you want to overwrite it?", IDYES,
+                      "overwrite-question");
+        }
+        waitGone(save);
+        pause(1000);
+    }
+    checkEqual(verified(out + "data.bin", t), "", "data.bin verifies");
+    check(t.sigBlock == 'B' && t.serialNumber == 9, "binary mode, serial 9");
+    check(sameTimes(in + "data.bin", out + "data.bin"), "read-only and times carried over");
+    checkEqual(itemText(signing, IDC_SERIAL_TEXT), "10", "serial after three signings");
+
+    // The input itself as output: No shows the dialog again, Yes signs in place.
+    save = openSaveDialog(signing, in + "readme.txt");
+    if (!save) return;
+    chooseFile(save, in + "README.TXT");
+    std::string both = in + "README.TXT\nis specified as both the input file and the output "
+                            "file.\nDo you want to overwrite the original input file?";
+    answerBox("Save Signed File As...", both, IDNO, "input-as-output-question");
+    save = waitDialog("Save Signed File As...");
+    if (!save) return;
+    chooseFile(save, in + "README.TXT");
+    answerBox("Save Signed File As...", both, IDYES, "input-as-output-again");
+    waitGone(save);
+    pause(1000);
+    checkEqual(verified(in + "readme.txt", t), "", "signed in place");
+
+    // An abort during the digest of a large file leaves the output and the serial number.
+    {
+        HANDLE h = CreateFileA((in + "large.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
+        std::vector<char> chunk(1 << 20, 'L');
+        DWORD written = 0;
+        for (int i = 0; i < 384; ++i) WriteFile(h, chunk.data(), 1 << 20, &written, nullptr);
+        CloseHandle(h);
+    }
+    writeFileText(out + "large.bin", "old output");
+    save = openSaveDialog(signing, in + "large.bin");
+    if (!save) return;
+    chooseFile(save, out + "large.bin");
+    answerBox("Save Signed File As...",
+              out + "large.bin\nFile already exists. Do you want to overwrite it?", IDYES,
+              "overwrite-large");
+    // The progress bar appears when the digest starts; one click then asks the question.
+    bool digesting = false;
+    for (int i = 0; i < 600 && !digesting; ++i) {
+        digesting = GetDlgItem(signing, IDC_STATUS_PROGRESS) != nullptr;
+        if (!digesting) Sleep(20);
+    }
+    check(digesting, "progress bar in the status line");
+    screenshot(signing, "signing-progress");
+    PostMessageA(signing, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    if (check(waitDialog("Abort Operation?") != nullptr, "abort question during the digest")) {
+        answerBox("Abort Operation?",
+                  "I am still busy checking file data integrity... Do you want to abort the "
+                  "process?",
+                  IDYES, "abort-question");
+    }
+    for (int i = 0; i < 100 && itemText(signing, IDC_STATUS) != "Operation Aborted!"; ++i)
+        pause(100);
+    checkEqual(itemText(signing, IDC_STATUS), "Operation Aborted!", "status after abort");
+    std::string log = itemText(signing, IDC_MESSAGES);
+    checkEqual(log.substr(log.size() > 22 ? log.size() - 22 : 0), "\r\nOperation Aborted!\r\n", "log after abort");
+    screenshot(signing, "signing-log-after-abort");
+    checkEqual(itemText(signing, IDC_SERIAL_TEXT), "11", "serial unchanged by the abort");
+    std::vector<uint8_t> old = readFileBytes(out + "large.bin");
+    checkEqual(std::string(old.begin(), old.end()), "old output", "output untouched");
+
+    press(signing, IDC_SIGNING_EXIT);
+    waitGone(signing);
+    steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    press(steps, IDC_STEPS_EXIT);
+    if (!waitProgramEnd()) return;
+    checkEqual(setting("TextModeExts"), ".txt;.htm;.html;", "text-mode list kept");
+    SetFileAttributesA((in + "data.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA((out + "data.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace gui
+
+using namespace gui;
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -605,6 +831,12 @@ int main(int argc, char** argv) {
         signatures(argv[2]);
     else if (scenario == "fallbacks")
         fallbacks(argv[2]);
+    else if (scenario == "notarization")
+        notarization(argv[2]);
+    else if (scenario == "id-server")
+        idServer(argv[2]);
+    else if (scenario == "sign-other")
+        signOther(argv[2]);
     else
         check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {

@@ -20,6 +20,11 @@ cp "$QVN_BIN/gui_driver.exe" "$work/"
 shots="$(winepath -w "$QVN_GUI_SHOTS/$scenario" 2>/dev/null)"
 win="C:\\qvngui\\$scenario"
 result="$work/result.txt"
+# A scenario may make files or start servers of its own first (tests/ui/prepare_SCENARIO.sh).
+prepare="$QVN_SOURCE/tests/ui/prepare_$scenario.sh"
+if [ -f "$prepare" ]; then
+  . "$prepare" || { echo "preparing $scenario failed"; exit 1; }
+fi
 wine explorer "/desktop=qvn$scenario,1280x1024" "$win\\gui_driver.exe" "$scenario" \
   "$win\\prog\\vanemark.exe" "$shots" "$win\\result.txt" >/dev/null 2>&1 </dev/null &
 runner=$!

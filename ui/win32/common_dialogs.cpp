@@ -58,9 +58,11 @@ std::string filterString(const std::vector<FileFilter>& filters) {
 }
 
 constexpr int kCheckBoxId = 1200;
+constexpr int kPanelHelpId = 1201;
 
-// An in-memory child template holding one check box, for OFN_ENABLETEMPLATEHANDLE.
-std::vector<WORD> checkBoxTemplate(const std::string& text) {
+// An in-memory child template for OFN_ENABLETEMPLATEHANDLE: the check box and, when the request
+// names a help topic, a Help button beside it.
+std::vector<WORD> checkBoxTemplate(const std::string& text, bool withHelp) {
     std::vector<WORD> t;
     auto dword = [&t](DWORD v) {
         t.push_back(LOWORD(v));
@@ -69,9 +71,25 @@ std::vector<WORD> checkBoxTemplate(const std::string& text) {
     auto align = [&t]() {
         if (t.size() % 2 != 0) t.push_back(0);
     };
+    auto item = [&](DWORD style, short x, short width, short height, int id, WORD buttonClass,
+                    const std::string& label) {
+        align();
+        dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style);
+        dword(0);
+        t.push_back(static_cast<WORD>(x));
+        t.push_back(2);
+        t.push_back(static_cast<WORD>(width));
+        t.push_back(static_cast<WORD>(height));
+        t.push_back(static_cast<WORD>(id));
+        t.push_back(0xFFFF);
+        t.push_back(buttonClass);
+        for (char c : label) t.push_back(static_cast<unsigned char>(c));
+        t.push_back(0);
+        t.push_back(0);  // no creation data
+    };
     dword(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT);
     dword(0);
-    t.push_back(1);  // one item
+    t.push_back(withHelp ? 2 : 1);  // items
     t.push_back(0);
     t.push_back(0);
     t.push_back(300);
@@ -82,28 +100,17 @@ std::vector<WORD> checkBoxTemplate(const std::string& text) {
     t.push_back(8);  // the dialogs' own font, so the panel matches the dialog above it
     for (char c : std::string("MS Shell Dlg")) t.push_back(static_cast<unsigned char>(c));
     t.push_back(0);
-    align();
-    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
-    dword(0);
-    t.push_back(60);
-    t.push_back(2);
-    t.push_back(220);
-    t.push_back(12);
-    t.push_back(static_cast<WORD>(kCheckBoxId));
-    t.push_back(0xFFFF);
-    t.push_back(0x0080);  // button class
-    for (char c : text) t.push_back(static_cast<unsigned char>(c));
-    t.push_back(0);
-    t.push_back(0);  // no creation data
+    item(BS_AUTOCHECKBOX, 60, 160, 12, kCheckBoxId, 0x0080, text);
+    if (withHelp) item(BS_PUSHBUTTON, 230, 50, 14, kPanelHelpId, 0x0080, "Help");
     return t;
 }
 
 struct FileHookData {
     FileDialogRequest* request;
+    const std::function<void(int)>* onHelp;
 };
 
 UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
-    (void)w;
     if (message == WM_INITDIALOG) {
         auto* ofn = reinterpret_cast<OPENFILENAMEA*>(l);
         auto* data = reinterpret_cast<FileHookData*>(ofn->lCustData);
@@ -112,13 +119,31 @@ UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
                        data->request->checkBoxState ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
     }
+    auto* data = reinterpret_cast<FileHookData*>(GetWindowLongPtrA(child, DWLP_USER));
+    if (data == nullptr) return 0;
+    auto help = [data] {
+        if (data->request->helpTopic != 0 && data->onHelp && *data->onHelp) {
+            (*data->onHelp)(data->request->helpTopic);
+        }
+    };
+    if (message == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
+        // The box is read back on every click, so the state is the one shown whatever ends the
+        // dialog.
+        if (LOWORD(w) == kCheckBoxId) {
+            data->request->checkBoxState = IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
+        } else if (LOWORD(w) == kPanelHelpId) {
+            help();
+        }
+        return 0;
+    }
+    if (message == WM_HELP) {
+        help();
+        return TRUE;
+    }
     if (message == WM_NOTIFY) {
         auto* header = reinterpret_cast<OFNOTIFYA*>(l);
         if (header->hdr.code == CDN_FILEOK) {
-            auto* data = reinterpret_cast<FileHookData*>(GetWindowLongPtrA(child, DWLP_USER));
-            if (data)
-                data->request->checkBoxState =
-                    IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
+            data->request->checkBoxState = IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
         }
     }
     return 0;
@@ -174,12 +199,13 @@ std::vector<std::string> splitMultipleSelection(const char* buffer, size_t size)
     return paths;
 }
 
-bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialogResult& result) {
+bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialogResult& result,
+                   const std::function<void(int)>& onHelp) {
     std::string filters = filterString(request.filters);
     std::vector<char> names(request.allowMultiple ? 65536 : 1024, '\0');
     std::strncpy(names.data(), request.fileName.c_str(), names.size() - 1);
     std::vector<WORD> panel;
-    FileHookData data{&request};
+    FileHookData data{&request, &onHelp};
 
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -191,11 +217,12 @@ bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialog
     ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
     ofn.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
     ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : request.defaultExtension.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    // The signing window builds archives relative to its current folder: no dialog changes it.
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     if (request.allowMultiple) ofn.Flags |= OFN_ALLOWMULTISELECT;
     if (request.mustExist) ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
     if (!request.checkBoxText.empty()) {
-        panel = checkBoxTemplate(request.checkBoxText);
+        panel = checkBoxTemplate(request.checkBoxText, request.helpTopic != 0);
         ofn.hInstance = reinterpret_cast<HINSTANCE>(panel.data());
         ofn.Flags |= OFN_ENABLETEMPLATEHANDLE | OFN_ENABLEHOOK;
         ofn.lpfnHook = fileHook;

@@ -15,8 +15,10 @@ namespace ui::win32 {
 Answer showMessageBox(HWND owner, const Message& message, const std::string& fallbackTitle);
 
 // The open or save dialog (Explorer style). A check box, when the request has one, sits in a
-// panel under the standard controls.
-bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialogResult& result);
+// panel under the standard controls, with a Help button (and F1) that calls onHelp with the
+// request's topic when it has one.
+bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialogResult& result,
+                   const std::function<void(int)>& onHelp = {});
 
 // The classic open dialog used to choose a folder: the name box is disabled and labelled
 // "Files in the Folder:"; help calls onHelp.

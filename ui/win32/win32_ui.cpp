@@ -35,11 +35,11 @@ std::optional<std::string> Win32Ui::pickFolder(const std::string& title,
 }
 
 bool Win32Ui::chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {
-    return runFileDialog(owner(), false, request, result);
+    return runFileDialog(owner(), false, request, result, [this](int topic) { showHelp(topic); });
 }
 
 bool Win32Ui::chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) {
-    return runFileDialog(owner(), true, request, result);
+    return runFileDialog(owner(), true, request, result, [this](int topic) { showHelp(topic); });
 }
 
 void Win32Ui::showHelp(int topic) {

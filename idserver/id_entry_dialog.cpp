@@ -1,0 +1,335 @@
+#include "idserver/id_entry_dialog.h"
+
+#include <cstdio>
+
+#include "certs/notarization_request.h"
+#include "idserver/submit_agreement.h"
+#include "keystore/key_file.h"
+#include "platform/system_info.h"
+#include "web/http_post.h"
+
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+constexpr const char* kNotaryName = "Brantoval Digital Notary";
+constexpr const char* kRestoredTitle = IdEntryDialog::kTitle;
+
+const char* const kRemovableMedium =
+    "\n\nIf the file is on a floppy disk or other removable medium "
+    "that is not properly inserted into the correct drive, please correct the problem and try "
+    "again.";
+
+}  // namespace
+
+IdEntryDialog::IdEntryDialog(ui::Ui& ui, std::string signatureFolder, std::string currentKeyPath,
+                             IdEntryFields& stored, IdServerSettings server, IdEntryPoster post)
+    : fields(stored),
+      ui_(ui),
+      folder_(signatureFolder),
+      stored_(stored),
+      server_(std::move(server)),
+      post_(post ? std::move(post) : IdEntryPoster(HttpPost)),
+      selection_(ui, std::move(signatureFolder), std::move(currentKeyPath)) {}
+
+bool IdEntryDialog::open() {
+    if (!selection_.open()) return false;
+    refreshSelection();
+    setIdEntryControlsEnabled(true);
+    return true;
+}
+
+void IdEntryDialog::refreshSelection() {
+    entries = selection_.entries;
+    selected = selection_.selected;
+    selectionText = selection_.selectionText;
+    if (selectionText.compare(0, 5, "ID = ") == 0) selectionText.replace(0, 5, "ID=");
+}
+
+void IdEntryDialog::select(int index) {
+    if (!selection_.select(index)) {
+        entries.clear();
+        selected = -1;
+        selectionText.clear();
+    } else {
+        refreshSelection();
+    }
+    notify();
+}
+
+void IdEntryDialog::chooseAction(IdAction chosen) {
+    action = chosen;
+    confirmationEnabled = controlsEnabled && action == IdAction::Confirm;
+    notify();
+}
+
+void IdEntryDialog::setIdEntryControlsEnabled(bool enable) {
+    controlsEnabled = enable;
+    confirmationEnabled = enable && action == IdAction::Confirm;
+    notify();
+}
+
+bool IdEntryDialog::warn(const std::string& text, const char* messageTitle) {
+    ui_.showMessage(ui::message(text, messageTitle, Icon::Warning));
+    stop();
+    return false;
+}
+
+void IdEntryDialog::stop() { setIdEntryControlsEnabled(true); }
+
+void IdEntryDialog::onRequestSent() {
+    title = "Submit Signature to ID Server - Data sent. Waiting for reply....";
+    statusText = "Signature submitted. Waiting for the server reply...";
+    notify();
+    ui_.dispatchWaitingMessages();
+}
+
+std::string IdEntryDialog::postalLines(bool lastEnded) const {
+    std::string lines;
+    const std::string& a = server_.makerPostalAddress;
+    size_t start = 0;
+    while (start <= a.size()) {
+        size_t end = a.find("\r\n", start);
+        std::string line =
+            a.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        bool last = end == std::string::npos;
+        lines += line;
+        if (!last || lastEnded) lines += "\n";
+        if (last) break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+void IdEntryDialog::submitIdEntry() {
+    // The HTTP client reports back through onRequestSent while this call runs.
+    setIdEntryControlsEnabled(false);
+    if (selected < 0 || selected >= static_cast<int>(entries.size())) {
+        stop();
+        return;
+    }
+    const std::string id = entries[selected];
+
+    IdEntryFields& f = fields;
+    for (std::string* text :
+         {&f.ownerName, &f.address, &f.phone, &f.fax, &f.email, &f.webPage, &f.signedFiles,
+          &f.contactName, &f.contactEmail, &f.contactPhone, &f.contactFax, &f.contactAddress}) {
+        *text = trimEnd(*text);
+    }
+    std::string comments = stored_.comments;  // the comments are no setting
+    stored_ = f;
+    stored_.comments = comments;
+    notify();
+
+    std::string code;
+    if (action == IdAction::Confirm) {
+        ConfirmationCheck check = checkConfirmationNumbers(
+            confirmation1, confirmation2, server_.confirmModulus, server_.confirmResidue);
+        notify();
+        if (check == ConfirmationCheck::BadFormat) {
+            warn(
+                "The confirmation numbers entered are not in correct format. Please check the "
+                "numbers and enter them again.",
+                "Confirmation Numbers Not Correct.");
+            return;
+        }
+        if (check == ConfirmationCheck::Inconsistent) {
+            warn(
+                "The two confirmation numbers entered are not consistent with each other. Please "
+                "check the numbers and enter them again.",
+                "Confirmation Numbers Not Correct.");
+            return;
+        }
+        code = confirmationCode(server_.confirmConstant, id, confirmation1, confirmation2);
+    }
+    // Only white space counts as nothing typed: the fields were trimmed above.
+    if (f.ownerName.empty()) {
+        warn(
+            "The name of the signature owner is required. Please enter the name of the signature "
+            "owner before clicking the \"Submit\" button.",
+            "Name of the Signature Owner Required.");
+        return;
+    }
+    if (f.contactEmail.empty()) {
+        warn(
+            "You contact Email address is required. Please enter your contact Email address "
+            "before clicking the \"Submit\" button.",
+            "Contact Email is Required.");
+        return;
+    }
+
+    const std::string path = folder_ + id + ".key";
+    FILE* keyFile = std::fopen(path.c_str(), "rb");
+    if (!keyFile) {
+        warn("ERROR - Cannot open signature file:\n" + path + kRemovableMedium,
+             "Signature file open error");
+        return;
+    }
+    SubmitAgreementDialog agreement(id);
+    SignatureKey key;
+    for (;;) {
+        if (!ui_.runDialog(agreement)) {
+            agreement.cancel();
+            std::fclose(keyFile);
+            warn("Operation Canceled. Signature not submitted.", "Operation Canceled");
+            return;
+        }
+        std::rewind(keyFile);
+        int rc = readPrivateKeyFile(key, agreement.keyFileKey, keyFile);
+        if (rc == kKeyFileOk) break;
+        wipeSignatureKey(key);
+        if (rc == kKeyFileWrongPassPhrase) {
+            agreement.wipeDigest();
+            ui_.showMessage(ui::message("Pass phrase not correct. Please try again.",
+                                        "Pass phrase not correct", Icon::Warning));
+            continue;
+        }
+        std::fclose(keyFile);
+        warn("ERROR - Cannot read signature file:\n" + path + kRemovableMedium,
+             "Signature file read error");
+        return;
+    }
+    std::fclose(keyFile);
+
+    const int64_t now = platform::nowSeconds();
+    if (key.validTo < now) {
+        wipeSignatureKey(key);
+        warn("Signature: ID = " + id + "\n" + "is expired. You cannot use it any more.",
+             "Signature Expired");
+        return;
+    }
+
+    NotarizationRequestTexts texts;
+    texts.notaryName = kNotaryName;
+    texts.notaryMailbox = server_.notaryMailbox;
+    texts.requesterName = f.ownerName;
+    texts.certifiedName = f.ownerName;
+    texts.certificateEmail = f.contactEmail;
+    texts.otherInformation = idEntryOtherInformation(f);
+    texts.extraInformation = idEntryRecord(f, action, code);
+    request_.clear();
+    int built = buildNotarizationRequest(key, id.c_str(), static_cast<int32_t>(now), texts,
+                                         agreement.passPhraseCheck, request_);
+    wipeSignatureKey(key);
+    agreement.wipeDigest();
+    if (built == kRequestMarkerInText) {
+        warn(
+            "A line of the information entered is reserved for the request's own sections. "
+            "Please change it and try again.",
+            "Information Not Accepted");
+        return;
+    }
+    if (built != kRequestOk) {
+        warn("Out of Memory!", "Out of Memory");
+        return;
+    }
+    requestId_ = id;
+
+    std::string encoded;
+    if (request_.size() > kMaxEncodedLength || formEncode(request_, encoded) < 0) {
+        warn("You have entered too much data. Please enter less and try again.",
+             "Too Much Data to Submit");
+        return;
+    }
+    const std::string body = submissionBody(action, encoded);
+    title = "Submit Signature to ID Server - Submitting... Please wait....";
+    statusText = "Submitting signature to ID Server. Please wait....";
+    notify();
+    std::string reply;
+    int status =
+        post_(body, server_.submitUrl, server_.submitPort, reply, [this] { onRequestSent(); });
+
+    if (status < 200 || status > 299) {
+        if (!offerToSave(status < 0)) {
+            title = kRestoredTitle;
+            stop();
+            return;
+        }
+    } else {
+        title = "Submit Signature to ID Server - Success.";
+        statusText = "Your signature has been successfully submitted to the ID Server.";
+        notify();
+        size_t bodyAt = reply.find("\r\n\r\n");
+        ui_.showMessage(
+            ui::message(bodyAt == std::string::npos ? std::string() : reply.substr(bodyAt + 4),
+                        "Signature ID Successfully Submitted"));
+    }
+
+    if (action == IdAction::Revoke) {
+        if (!moveSignatureToRevoked(ui_, folder_, id)) {
+            stop();
+            return;
+        }
+        entries.erase(entries.begin() + selected);
+        if (entries.empty()) {
+            selected = -1;
+            selectionText.clear();
+        } else {
+            selection_.chosenPath = folder_ + entries.front() + ".key";
+            if (selection_.open()) {
+                refreshSelection();
+            }
+        }
+        notify();
+    }
+    finished = true;
+    notify();
+}
+
+bool IdEntryDialog::offerToSave(bool connectionFailed) {
+    std::string lead =
+        std::string("Quorvane File Signer is unable to connect to the Signature ID Server. ") +
+        (connectionFailed ? "The Internet link may be down. "
+                          : "The Server may be busy or under maintenance. ");
+    std::string tail =
+        std::string(
+            "Please make sure your dialup networking program is running properly and try "
+            "again. ") +
+        "If the problem persists, or if you do not have an Internet connection, you may click the "
+        "\"Yes\" button bellow to save the data into a file " +
+        "and send the file using any Email program to:\n" + server_.idServerMailbox + "\n" +
+        "or copy the file to a floppy disk and send it to:\n" + "Attn:Signature ID Entry\n" +
+        postalLines(true) + "\n" + "Do you want to save the data to be submitted into a file?";
+    Answer a = ui_.showMessage(ui::message(lead + tail, "Unable to connect to Signature ID Server",
+                                           Icon::Warning, Buttons::YesNo));
+    if (a != Answer::Yes) return false;
+    return saveIdEntryFile() == 0;
+}
+
+int IdEntryDialog::saveIdEntryFile() {
+    ui::FileDialogRequest request;
+    request.title = "Save data to file...";
+    request.filters = {{"ID entry data file (*.ent)", "*.ent"}, {"All Files (*.*)", "*.*"}};
+    request.defaultExtension = "ent";
+    request.fileName = requestId_;
+    request.mustExist = true;  // ask before replacing
+    ui::FileDialogResult chosen;
+    if (!ui_.chooseSaveFile(request, chosen) || chosen.paths.empty()) return 1;
+    const std::string path = chosen.paths.front();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        ui_.showMessage(ui::message("Cannot open file for writting:\n" + path +
+                                        "\nThe data you want to submit to the Signature ID "
+                                        "Server is not saved.",
+                                    "ERROR - Cannot open file for Writting", Icon::Warning));
+        return -1;
+    }
+    size_t written = std::fwrite(request_.data(), 1, request_.size(), file);
+    bool closed = std::fclose(file) == 0;
+    if (written != request_.size() || !closed) {
+        ui_.showMessage(ui::message("Error writting file:\n" + path +
+                                        "\nThe data you want to submit to the Signature ID "
+                                        "Server is not saved.",
+                                    "ERROR - Error writting file", Icon::Warning));
+        return -2;
+    }
+    ui_.showMessage(ui::message(
+        "The data you want to submit to the Signature ID Server has been saved to file:\n" + path +
+            "\n" + "Please send this file using any Email program to:\n" + server_.idServerMailbox +
+            "\n" + "or copy it to a floppy disk and send " + "the disk to:\n" +
+            "Attn:ID Server Entry\n" + postalLines(false),
+        "Your data has been saved to a file"));
+    return 0;
+}

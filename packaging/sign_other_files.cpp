@@ -1,0 +1,249 @@
+#include "packaging/sign_other_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+
+#include "certs/certificate_list.h"
+#include "certs/signer_information.h"
+#include "crypto/wipe.h"
+#include "keystore/path_utils.h"
+#include "keystore/time_text.h"
+#include "packaging/text_mode_exts.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+#include "signer/signing_window.h"
+#include "trailer/trailer.h"
+
+namespace {
+
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+constexpr const char* kSaveTitle = "Save Signed File As...";
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+bool samePath(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+// The window's status line and log in one step.
+void report(SigningWindow& w, const std::string& status, const std::string& logText) {
+    w.statusText = status;
+    w.messagesText += logText;
+}
+
+std::optional<std::string> chooseInput(SigningWindow& w) {
+    ui::FileDialogRequest request;
+    request.title = "Open File to be Signed";
+    request.filters = {{"All Files (*.*)", "*.*"}};
+    request.initialFolder = w.settings().DefSignDir;
+    request.mustExist = true;
+    ui::FileDialogResult result;
+    if (!w.userInterface().chooseOpenFile(request, result) || result.paths.empty()) {
+        return std::nullopt;
+    }
+    return result.paths.front();
+}
+
+struct OutputChoice {
+    std::string path;
+    bool textMode = false;
+};
+
+// The save dialog and its loop: a missing extension is completed under the first filter, and an
+// existing output is replaced only after Yes.
+std::optional<OutputChoice> chooseOutput(SigningWindow& w, const std::string& input) {
+    ui::Ui& ui = w.userInterface();
+    const std::string ext = extensionOf(input);
+    ui::FileDialogRequest request;
+    request.title = kSaveTitle;
+    request.filters = {{"(*." + ext + ")", "*." + ext}, {"All Files (*.*)", "*.*"}};
+    request.initialFolder = w.settings().DefSignOutDir;
+    request.mustExist = false;  // the questions below are the only overwrite prompts
+    request.checkBoxText = "Sign File in Text Mode";
+    request.checkBoxState = isTextModeExtension(w.settings().TextModeExts, ext);
+    request.helpTopic = kHelpSignedFileSave;
+    for (;;) {
+        ui::FileDialogResult result;
+        if (!ui.chooseSaveFile(request, result) || result.paths.empty()) return std::nullopt;
+        std::string output = result.paths.front();
+        request.checkBoxState = result.checkBoxState;
+        if (result.filterIndex == 0 && extensionOf(output).empty() && !ext.empty()) {
+            output += "." + ext;
+        }
+        request.fileName = output;
+        if (platform::fileExists(output)) {
+            std::string text =
+                samePath(output, input)
+                    ? output + "\nis specified as both the input file and the output file.\n" +
+                          "Do you want to overwrite the original input file?"
+                    : output + "\nFile already exists. Do you want to overwrite it?";
+            if (ui.showMessage(message(text, kSaveTitle, Icon::Warning, Buttons::YesNo, 1)) !=
+                Answer::Yes) {
+                continue;
+            }
+        }
+        return OutputChoice{output, result.checkBoxState};
+    }
+}
+
+// Writes the signed working copy to the output: first under a name of its own beside it, then in
+// the output's place, so that a failed copy leaves an existing output as it was.
+bool writeOutput(const std::string& working, const std::string& output,
+                 const platform::FileTimes& times, uint32_t attributes) {
+    std::string staged = platform::makeTempFile(folderOfPath(output), "qvn");
+    if (staged.empty()) return false;
+    if (!platform::copyFile(working, staged, true) || !platform::setFileTimes(staged, times) ||
+        !platform::moveFileReplacing(staged, output)) {
+        platform::setFileAttributes(staged, platform::kAttributeNormal);
+        platform::deleteFile(staged);
+        return false;
+    }
+    platform::setFileAttributes(output, attributes);
+    return true;
+}
+
+void removeScratch(const std::string& path) {
+    if (path.empty()) return;
+    platform::setFileAttributes(path, platform::kAttributeNormal);
+    platform::deleteFile(path);
+}
+
+// Sign Other Files from the unlocked key on: everything but the dialogs.
+void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string& input,
+                    const OutputChoice& choice) {
+    ui::Ui& ui = w.userInterface();
+    AppSettings& s = w.settings();
+    report(w, "Start signing..", "Start signing..");
+    w.enableSigningControls(false);
+
+    // The working copy has a name of its own in the work folder; the trailer records the input's.
+    uint32_t attributes = 0;
+    platform::FileTimes times;
+    const std::string working = platform::makeTempFile(s.workFolder, "qvn");
+    bool copied = !working.empty() && platform::getFileAttributes(input, attributes) &&
+                  platform::getFileTimes(input, times) && platform::copyFile(input, working, true);
+    if (copied) {
+        // Read-only only once the trailer is appended, or the append could not open the copy.
+        uint32_t writable = attributes & ~platform::kAttributeReadOnly;
+        copied =
+            platform::setFileTimes(working, times) &&
+            platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
+    }
+    if (!copied) {
+        removeScratch(working);
+        ui.showMessage(message(
+            "Error creating output file. The temporary directoty may not exist or the disk may "
+            "be full.",
+            "Error Creating Output File", Icon::Warning));
+        w.enableSigningControls(true);
+        return;
+    }
+
+    uint32_t flags = choice.textMode ? TRAILER_TEXT : 0;
+    if (w.signatureNotarized) flags |= TRAILER_NOTARIZED;
+    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+    const uint32_t serial = static_cast<uint32_t>(s.SerialNumber);
+
+    w.checking = true;
+    std::unique_ptr<ui::Progress> bar;
+    if (w.showStatusProgress) bar = w.showStatusProgress();
+    if (bar) bar->setRange(0, 100);
+    int shown = -1;
+    auto progress = [&](int64_t done, int64_t total) {
+        ui.dispatchWaitingMessages();
+        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+        if (bar && percent != shown) bar->setPosition(percent);
+        shown = percent;
+    };
+
+    std::string certificateFile;
+    std::string signerBlock;
+    int result = kTrailerWritten;
+    if (w.signatureNotarized) {
+        certificateFile = certificateListPathFor(s.DefZIPKeyFile);
+    } else {
+        signerBlock = platform::makeTempFile(s.workFolder, "XYL");
+        if (signerBlock.empty() ||
+            writeSignerInformation(signerBlock, s.UnnotaName, s.UnnotaXinfo,
+                                   SignerInformationForm::Windowed) != kSignerInformationWritten) {
+            result = kTrailerCannotOpenCertificate;  // no silent unnotarized-without-block
+        }
+        certificateFile = signerBlock;
+    }
+    if (result == kTrailerWritten) {
+        TrailerExtras extras;
+        extras.recordedName = fileNameOfPath(input);
+        extras.recordedAttributes = attributes;
+        result = appendSignatureTrailer(key, working, certificateFile, timeStamp, serial, flags,
+                                        TrailerVariant::Windowed, progress, extras);
+    }
+    removeScratch(signerBlock);
+    bar.reset();
+
+    if (result == kTrailerAborted) {
+        report(w, "Operation Aborted!", "\r\nOperation Aborted!\r\n");
+    } else if (result != kTrailerWritten) {
+        ui.showMessage(
+            message("Error Signing file.", "Error Creating Signing file", Icon::Warning));
+        removeScratch(working);
+        w.checking = false;
+        w.enableSigningControls(true);
+        return;
+    } else if (writeOutput(working, choice.path, times, attributes)) {
+        report(w, "File is successfully signed.",
+               "\r\nFile: " + input + " is successfully signed and output to:\r\n" + choice.path +
+                   "\r\n" + "Serial Number: " + std::to_string(serial) +
+                   "    Time Stamp: " + formatUtcTime(static_cast<int32_t>(timeStamp)) + "\r\n");
+        s.SerialNumber = static_cast<int32_t>(serial + 1u);
+        w.serialText = std::to_string(static_cast<uint32_t>(s.SerialNumber));
+    } else {
+        ui.showMessage(
+            message("Error Writing Output File!", "Error Writing Output File", Icon::Warning));
+        report(w, "Error Writing Output File!", "Error Writing Output File!");
+    }
+    removeScratch(working);
+    w.checking = false;
+    w.enableSigningControls(true);
+}
+
+}  // namespace
+
+std::string extensionOf(const std::string& path) {
+    std::string name = fileNameOfPath(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+void signOtherFiles(SigningWindow& w) {
+    w.enableSigningControls(false);
+    SignatureKey key;
+    if (!w.openCurrentSignature(key)) return;  // it has enabled the controls again
+    AppSettings& s = w.settings();
+    std::optional<std::string> input = chooseInput(w);
+    std::optional<OutputChoice> output;
+    if (input) {
+        s.DefSignDir = folderOfPath(*input);
+        output = chooseOutput(w, *input);
+    }
+    if (!output) {
+        secureWipe(&key, sizeof key);
+        w.enableSigningControls(true);
+        return;
+    }
+    const std::string ext = extensionOf(*input);
+    if (output->textMode) {
+        addTextModeExtension(s.TextModeExts, ext);
+    } else {
+        removeTextModeExtension(s.TextModeExts, ext);
+    }
+    s.DefSignOutDir = folderOfPath(output->path);
+    signChosenFile(w, key, *input, *output);
+    secureWipe(&key, sizeof key);
+}

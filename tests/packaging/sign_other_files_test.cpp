@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "crypto/pass_phrase.h"
+#include "keystore/signature_id.h"
+#include "packaging/sign_other_files.h"
+#include "platform/files.h"
+#include "signer/signing_window.h"
+#include "tests/certs/test_keys.h"
+#include "tests/signer/fixtures.h"
+#include "tests/support/scratch.h"
+#include "tests/trailer/trailer_reader.h"
+#include "trailer/file_digest.h"
+#include "tests/support/scripted_ui.h"
+
+namespace {
+
+using ui::Answer;
+
+// A signer with one real, unnotarized signature (pass phrase "secret") in its signature folder.
+struct Signer {
+    std::string root = scratchFolder();
+    AppSettings settings = testSettings(root);
+    ui::ScriptedUi ui;
+    std::string input = root + "readme.txt";
+    std::string output = root + p("out|readme.txt");
+
+    Signer() {
+        const SignatureKey& key = testcerts::testKey(0);
+        int32_t validity[2] = {key.validFrom, key.validTo};
+        char id[kSignatureIdLength + 1];
+        signatureIdOf(key.modulus, validity, id);
+        uint8_t des[8];
+        passPhraseKey("secret", des, nullptr);
+        settings.DefZIPKeyFile = settings.SigFolder + id + ".key";
+        FILE* f = std::fopen(settings.DefZIPKeyFile.c_str(), "wb");
+        writePrivateKeyFile(key, des, f);
+        std::fclose(f);
+        settings.TextModeExts = ".txt;.htm;.html;";
+        settings.SerialNumber = 7;
+        settings.UnnotaName = "Ann Author";
+        platform::createFolder(root + "out");
+        writeFileText(input, "Hello,\r\nworld.\r\n");
+    }
+
+    // Queues the pass phrase, the input and one save-dialog answer.
+    void pick(const std::string& out, bool textMode, int filterIndex = 0) {
+        ui.answerPassPhrase("secret");
+        ui::FileDialogResult in;
+        in.paths = {input};
+        ui.answerFile(in);
+        save(out, textMode, filterIndex);
+    }
+    void save(const std::string& out, bool textMode, int filterIndex = 0) {
+        ui::FileDialogResult r;
+        r.paths = {out};
+        r.checkBoxState = textMode;
+        r.filterIndex = filterIndex;
+        ui.answerFile(r);
+    }
+};
+
+// "" when the file's trailer verifies.
+std::string verify(const std::string& path, testtrailer::ReadTrailer& t) {
+    std::string bytes = readFileText(path);
+    std::string problem = testtrailer::parseTrailer(bytes, t);
+    return problem.empty() ? testtrailer::checkTrailer(bytes, t) : problem;
+}
+
+TEST(SignOtherFilesTest, SignsInTextModeLearnedFromTheExtension) {
+    Signer s;
+    platform::FileTimes times;
+    times.creation = times.lastAccess = times.lastWrite = platform::fileTimeFromUnix(1200000000);
+    ASSERT_TRUE(platform::setFileTimes(s.input, times));
+    SigningWindow w(s.ui, s.settings);
+    w.open();
+    ASSERT_TRUE(w.signatureUsable);
+
+    s.pick(s.output, true);
+    signOtherFiles(w);
+    ASSERT_EQ(s.ui.fileDialogs.size(), 2u);
+    const ui::FileDialogRequest& saveDialog = s.ui.fileDialogs[1];
+    EXPECT_EQ(saveDialog.title, "Save Signed File As...");
+    EXPECT_TRUE(saveDialog.checkBoxState);
+    EXPECT_EQ(saveDialog.checkBoxText, "Sign File in Text Mode");
+    EXPECT_EQ(saveDialog.helpTopic, 131221);
+    ASSERT_EQ(saveDialog.filters.size(), 2u);
+    EXPECT_EQ(saveDialog.filters[0].description, "(*.txt)");
+    EXPECT_EQ(saveDialog.filters[0].pattern, "*.txt");
+
+    testtrailer::ReadTrailer t;
+    ASSERT_EQ(verify(s.output, t), "");
+    EXPECT_EQ(t.sigBlock, 'T');
+    EXPECT_EQ(t.certBlock, 'U');
+    EXPECT_EQ(t.fileName, "readme.txt");
+    EXPECT_EQ(t.serialNumber, 7u);
+    EXPECT_EQ(s.settings.SerialNumber, 8);
+    EXPECT_EQ(w.serialText, "8");
+    EXPECT_EQ(w.statusText, "File is successfully signed.");
+    EXPECT_NE(w.messagesText.find("Start signing..\r\nFile: " + s.input +
+                                  " is successfully signed and output to:\r\n" + s.output +
+                                  "\r\nSerial Number: 7    Time Stamp: "),
+              std::string::npos);
+    platform::FileTimes outTimes;
+    ASSERT_TRUE(platform::getFileTimes(s.output, outTimes));
+    EXPECT_EQ(outTimes.lastWrite, times.lastWrite);
+    EXPECT_EQ(s.settings.DefSignOutDir, s.root + p("out|"));
+    EXPECT_TRUE(s.ui.messages.empty());
+
+    // Unchecked once: the extension is forgotten, and the pass phrase is not asked again.
+    ui::FileDialogResult in;
+    in.paths = {s.input};
+    s.ui.answerFile(in);
+    s.save(s.output, false);
+    s.ui.answer(Answer::Yes);  // the output exists now
+    signOtherFiles(w);
+    EXPECT_EQ(s.ui.passPhrasePrompts.size(), 1u);
+    EXPECT_EQ(s.settings.TextModeExts, ".htm;.html;");
+    ASSERT_EQ(verify(s.output, t), "");
+    EXPECT_EQ(t.sigBlock, 'B');
+    EXPECT_EQ(s.settings.SerialNumber, 9);
+}
+
+TEST(SignOtherFilesTest, MissingExtensionFollowsTheChosenFilter) {
+    struct Case {
+        int filterIndex;
+        const char* expected;
+    } cases[] = {{0, "out|signed.txt"}, {1, "out|signed"}};
+    for (const Case& c : cases) {
+        Signer s;
+        SigningWindow w(s.ui, s.settings);
+        w.open();
+        s.pick(s.root + p("out|signed"), false, c.filterIndex);
+        signOtherFiles(w);
+        EXPECT_TRUE(platform::fileExists(s.root + p(c.expected))) << c.expected;
+    }
+}
+
+TEST(SignOtherFilesTest, ExistingOutputsAreReplacedOnlyAfterYes) {
+    Signer s;
+    const std::string other = s.root + p("out|other.txt");
+    writeFileText(other, "keep me");
+    SigningWindow w(s.ui, s.settings);
+    w.open();
+    // The input itself (spelt in another case where the file system allows), then another file:
+    // No to each shows the dialog again, Yes to the last one signs onto it.
+    s.pick(s.input, true);
+    s.ui.answer(Answer::No);
+    s.save(other, true);
+    s.ui.answer(Answer::No);
+    s.save(other, true);
+    s.ui.answer(Answer::Yes);
+    signOtherFiles(w);
+    ASSERT_EQ(s.ui.messages.size(), 3u);
+    EXPECT_EQ(s.ui.messages[0].text,
+              s.input +
+                  "\nis specified as both the input file and the output file.\n"
+                  "Do you want to overwrite the original input file?");
+    EXPECT_EQ(s.ui.messages[1].text, other + "\nFile already exists. Do you want to overwrite it?");
+    for (const ui::Message& m : s.ui.messages) {
+        EXPECT_EQ(m.title, "Save Signed File As...");
+        EXPECT_EQ(m.buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(m.defaultButton, 1);
+    }
+    EXPECT_EQ(readFileText(s.input), "Hello,\r\nworld.\r\n");
+    testtrailer::ReadTrailer t;
+    EXPECT_EQ(verify(other, t), "");
+
+    // Signing onto the input after Yes.
+    ui::FileDialogResult in;
+    in.paths = {s.input};
+    s.ui.answerFile(in);
+    s.save(s.input, true);
+    s.ui.answer(Answer::Yes);
+    signOtherFiles(w);
+    EXPECT_EQ(verify(s.input, t), "");
+    EXPECT_EQ(s.settings.SerialNumber, 9);
+}
+
+TEST(SignOtherFilesTest, FailuresLeaveTheOutputAndTheSerialNumber) {
+    Signer s;
+    SigningWindow w(s.ui, s.settings);
+    w.open();
+    s.pick(s.root + p("missing|readme.txt"), true);
+    signOtherFiles(w);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].text, "Error Writing Output File!");
+    EXPECT_EQ(s.ui.messages[0].title, "Error Writing Output File");
+    EXPECT_EQ(w.statusText, "Error Writing Output File!");
+    EXPECT_EQ(s.settings.SerialNumber, 7);
+
+    // A work folder that has vanished: nothing is written anywhere.
+    s.settings.workFolder = s.root + p("gone|");
+    writeFileText(s.output, "old output");
+    s.pick(s.output, true);
+    s.ui.answer(Answer::Yes);
+    signOtherFiles(w);
+    ASSERT_EQ(s.ui.messages.size(), 3u);
+    EXPECT_EQ(s.ui.messages[2].title, "Error Creating Output File");
+    EXPECT_EQ(readFileText(s.output), "old output");
+    EXPECT_EQ(s.settings.SerialNumber, 7);
+    EXPECT_TRUE(w.enabled(SigningControl::SignOther));
+}
+
+// Confirms the abort question at the first chance the digest gives.
+class AbortingUi : public ui::ScriptedUi {
+  public:
+    SigningWindow* window = nullptr;
+    void dispatchWaitingMessages() override {
+        ScriptedUi::dispatchWaitingMessages();
+        if (window && window->checking && !asked) {
+            asked = true;
+            answer(Answer::Yes);
+            window->backgroundClicked();
+        }
+    }
+    bool asked = false;
+};
+
+TEST(SignOtherFilesTest, AnAbortDuringTheDigestLeavesEverythingAsItWas) {
+    Signer s;
+    AbortingUi ui;
+    std::string big(3 << 20, 'x');
+    writeFileText(s.input, big);
+    writeFileText(s.output, "old output");
+    SigningWindow w(ui, s.settings);
+    ui.window = &w;
+    w.open();
+    ui.answerPassPhrase("secret");
+    ui::FileDialogResult in, out;
+    in.paths = {s.input};
+    out.paths = {s.output};
+    ui.answerFile(in);
+    ui.answerFile(out);
+    ui.answer(Answer::Yes);  // overwrite the old output
+    signOtherFiles(w);
+    ASSERT_TRUE(ui.asked);
+    EXPECT_EQ(ui.messages.back().text,
+              "I am still busy checking file data integrity... Do you want to abort the process?");
+    EXPECT_EQ(w.statusText, "Operation Aborted!");
+    EXPECT_NE(w.messagesText.find("\r\nOperation Aborted!\r\n"), std::string::npos);
+    EXPECT_EQ(readFileText(s.output), "old output");
+    EXPECT_EQ(s.settings.SerialNumber, 7);
+    EXPECT_FALSE(w.checking);
+    EXPECT_EQ(platform::findFiles(s.settings.workFolder, "qvn*").size(), 0u);
+}
+
+TEST(SignOtherFilesTest, AReadOnlyInputGivesAReadOnlySignedCopy) {
+    Signer s;
+    ASSERT_TRUE(platform::setFileAttributes(s.input, platform::kAttributeReadOnly));
+    SigningWindow w(s.ui, s.settings);
+    w.open();
+    s.pick(s.output, true);
+    signOtherFiles(w);
+    testtrailer::ReadTrailer t;
+    ASSERT_EQ(verify(s.output, t), "");
+    uint32_t attributes = 0;
+    ASSERT_TRUE(platform::getFileAttributes(s.output, attributes));
+    EXPECT_TRUE(attributes & platform::kAttributeReadOnly);
+    EXPECT_TRUE(t.header[0] & platform::kAttributeReadOnly);
+    platform::setFileAttributes(s.input, platform::kAttributeNormal);
+    platform::setFileAttributes(s.output, platform::kAttributeNormal);
+}
+
+}  // namespace

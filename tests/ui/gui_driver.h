@@ -1,0 +1,65 @@
+// What the GUI test driver's scenarios share: checks written to the result file, finding and
+// working windows of vanemark through window messages, pictures, and the settings key.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+namespace gui {
+
+inline constexpr const char* kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
+inline constexpr const char* kSigningTitle = "Quorvane File Signer - Version 1.2";
+inline constexpr int kMessageText = 65535;  // the text of a message box
+
+void note(const std::string& line);
+bool check(bool ok, const std::string& what);
+bool checkEqual(const std::string& got, const std::string& want, const std::string& what);
+bool checkStarts(const std::string& got, const std::string& prefix, const std::string& what);
+bool checkContains(const std::string& got, const std::string& part, const std::string& what);
+
+HWND findDialog(const std::string& title);
+void pause(int ms = 150);
+HWND waitDialog(const std::string& title, int ms = 20000);
+bool waitGone(HWND w, int ms = 10000);
+std::string windowText(HWND w);
+std::string itemText(HWND dialog, int id);
+void setItemText(HWND dialog, int id, const std::string& text);
+bool enabled(HWND dialog, int id);
+// Posted, so that a modal window the button opens does not block the driver.
+void press(HWND dialog, int id);
+bool isDefault(HWND dialog, int id);
+void screenshot(HWND w, const std::string& name);
+// Waits for a message box, checks its text, saves its picture and presses a button.
+void answerBox(const std::string& title, const std::string& text, int button,
+               const std::string& shot);
+
+bool startProgram(const std::string& exe);
+bool waitProgramEnd();
+std::vector<uint8_t> readFileBytes(const std::string& path);
+void writeFileText(const std::string& path, const std::string& text);
+platform::SettingsKey settingsKey();
+std::string setting(const char* name);
+
+// Scenarios with files of their own.
+void notarization(const std::string& exe);
+void idServer(const std::string& exe);
+
+}  // namespace gui
+
+namespace gui {
+
+// A control anywhere below parent, inside the panels of file dialogs too.
+HWND findChild(HWND parent, int id);
+// Types a name into an Explorer-style file dialog and presses its OK button.
+void chooseFile(HWND dialog, const std::string& path);
+// Waits for a file dialog, saves its picture (when shot is given), chooses the full path in it and
+// waits until it has closed.
+bool chooseInFileDialog(const std::string& title, const std::string& path,
+                        const std::string& shot = "");
+
+}  // namespace gui

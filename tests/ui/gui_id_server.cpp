@@ -1,0 +1,266 @@
+// The ID entry dialog under Wine against the test ID server (prepare_id-server.sh): ADD verified
+// by the server, CONFIRM with the numbers it issued, a silent server and a 404 each saved to an
+// ".ent" file that holds the request sent, and REVOKE moving the signature's files.
+#include <winsock2.h>
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "signer/win32/resource.h"
+#include "tests/signer/fixtures.h"
+#include "tests/ui/gui_driver.h"
+
+namespace gui {
+
+namespace {
+
+const char* const kEntryTitle =
+    "Submit Your Signature to ID Server - Please enter information to be submitted.";
+const char* const kAgreementTitle = "Please read carefully before continue.";
+const char* const kPassPhrase = "submitter phrase";
+
+std::string fileText(const std::string& path) {
+    std::vector<uint8_t> bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string firstWord(const std::string& text) {
+    std::istringstream in(text);
+    std::string word;
+    in >> word;
+    return word;
+}
+
+// One line to the server's control port, its one-line answer back.
+std::string serverCommand(int port, const std::string& line) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<u_short>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        std::string out = line + "\n";
+        send(s, out.data(), static_cast<int>(out.size()), 0);
+        char buffer[4096];
+        int n;
+        while (answer.find('\n') == std::string::npos &&
+               (n = recv(s, buffer, sizeof buffer, 0)) > 0) {
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    closesocket(s);
+    return answer.substr(0, answer.find_first_of("\r\n"));
+}
+
+std::string hexOf(const std::string& bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+// Runs a program and returns what it wrote to its standard output.
+std::string runCapture(const std::string& commandLine) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string command = commandLine;
+    std::string out;
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &si, &pi)) {
+        CloseHandle(writeEnd);
+        writeEnd = nullptr;
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            out.append(buffer, n);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    if (writeEnd) CloseHandle(writeEnd);
+    CloseHandle(readEnd);
+    return out;
+}
+
+// Submit in the steps window: the ID entry dialog, once it is there.
+HWND openEntry(HWND steps) {
+    press(steps, IDC_SUBMIT);
+    return waitDialog(kEntryTitle);
+}
+
+// Submit in the entry dialog, then the agreement accepted with the pass phrase.
+void submitAndAgree(HWND entry, const std::string& shot = "") {
+    press(entry, IDOK);
+    HWND agreement = waitDialog(kAgreementTitle);
+    if (!agreement) return;
+    if (!shot.empty()) screenshot(agreement, shot);
+    setItemText(agreement, IDC_AGREEMENT_PASS, kPassPhrase);
+    press(agreement, IDOK);
+    waitGone(agreement);
+}
+
+// The message box with this title: its text, after a picture and OK.
+std::string acknowledge(const std::string& title, const std::string& shot, int button = IDOK) {
+    HWND box = waitDialog(title, 60000);
+    if (!box) return "";
+    std::string text = itemText(box, kMessageText);
+    if (!shot.empty()) screenshot(box, shot);
+    press(box, button);
+    waitGone(box);
+    return text;
+}
+
+}  // namespace
+
+void idServer(const std::string& exe) {
+    clearSignerSettings();
+    const std::string base = exe.substr(0, exe.rfind('\\'));
+    const std::string root = base.substr(0, base.rfind('\\') + 1);
+    const std::string sig = root + "user\\sig\\";
+    const std::string id = firstWord(fileText(root + "subject.txt"));
+    std::istringstream ports(fileText(root + "id-ports"));
+    int httpPort = 0, controlPort = 0;
+    ports >> httpPort >> controlPort;
+    if (!check(!id.empty() && httpPort > 0, "signature and ID server prepared")) return;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(1, 1), &wsa);
+    {
+        platform::SettingsKey key = settingsKey();
+        key.writeText("UserProfDir", root + "user\\");
+        key.writeText("SigFolder", sig);
+        key.writeText("DefZIPKeyFile", sig + id + ".key");
+        key.writeText("DefYourname", "Ann Author");
+        key.writeText("DefAddress", "1 Harbour Road\r\nPort Town");
+        key.writeText("DefPhone", "555 0100");
+        key.writeText("IdSubmitUrl", "http://127.0.0.1/cgi-bin/submitid.cgi");
+        key.writeNumber("IdSubmitPort", httpPort);
+        key.writeNumber("HttpReceiveTimeout", 3);
+    }
+    if (!startProgram(exe)) return;
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+
+    // ADD: the fields come from the settings; the server verifies the request and issues numbers.
+    HWND entry = openEntry(steps);
+    if (!entry) return;
+    checkEqual(itemText(entry, IDC_ENTRY_OWNER), "Ann Author", "owner from DefYourname");
+    checkEqual(itemText(entry, IDC_ENTRY_ADDRESS), "1 Harbour Road\r\nPort Town", "address");
+    checkStarts(itemText(entry, IDC_ENTRY_SELECTION),
+                "ID=" + id + "\r\nValid From: ", "chosen signature");
+    check(!enabled(entry, IDC_ENTRY_CONF1) && !enabled(entry, IDC_ENTRY_CONF2),
+          "confirmation fields disabled for Add");
+    setItemText(entry, IDC_ENTRY_CEMAIL, "ann@example.org");
+    screenshot(entry, "id-entry-add");
+    submitAndAgree(entry, "submit-agreement");
+    std::string reply = acknowledge("Signature ID Successfully Submitted", "id-submitted");
+    checkContains(reply, "Your ID entry for signature " + id + " has been received.",
+                  "ADD: the server's reply body");
+    check(waitGone(entry), "the dialog closes after a success");
+    std::string n1, n2;
+    {
+        std::istringstream numbers(serverCommand(controlPort, "ISSUED " + id));
+        numbers >> n1 >> n2;
+    }
+    check(n1.size() == 8 && n2.size() == 8, "two numbers issued: " + n1 + " " + n2);
+
+    // CONFIRM with the issued numbers, typed in lower case with blanks.
+    steps = waitDialog(kStepsTitle);
+    if (!steps || !(entry = openEntry(steps))) return;
+    checkEqual(itemText(entry, IDC_ENTRY_CEMAIL), "ann@example.org", "contact e-mail kept");
+    press(entry, IDC_ENTRY_CONFIRM);
+    check(enabled(entry, IDC_ENTRY_CONF1) && enabled(entry, IDC_ENTRY_CONF2),
+          "confirmation fields enabled for Confirm");
+    auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    setItemText(entry, IDC_ENTRY_CONF1, "  " + lower(n1) + " ");
+    setItemText(entry, IDC_ENTRY_CONF2, lower(n2));
+    screenshot(entry, "id-entry-confirm");
+    submitAndAgree(entry);
+    checkContains(acknowledge("Signature ID Successfully Submitted", ""), "is now listed.",
+                  "CONFIRM accepted by the server");
+    waitGone(entry);
+
+    // A silent server (message A after the receive time-out) and a 404 (message B): each saved.
+    struct Failure {
+        const char* mode;
+        const char* lead;
+        const char* file;
+    } failures[] = {
+        {"silent", "The Internet link may be down. ", "silent.ent"},
+        {"notfound", "The Server may be busy or under maintenance. ", "notfound.ent"},
+    };
+    for (const Failure& f : failures) {
+        serverCommand(controlPort, std::string("MODE ") + f.mode);
+        steps = waitDialog(kStepsTitle);
+        if (!steps || !(entry = openEntry(steps))) return;
+        submitAndAgree(entry);
+        std::string offer = acknowledge("Unable to connect to Signature ID Server",
+                                        std::string("save-offer-") + f.mode, IDYES);
+        checkStarts(offer,
+                    std::string("Quorvane File Signer is unable to connect to the Signature ID "
+                                "Server. ") +
+                        f.lead,
+                    std::string(f.mode) + ": the message");
+        const std::string saved = root + f.file;
+        chooseInFileDialog("Save data to file...", saved,
+                           f.mode == std::string("silent") ? "save-dialog" : "");
+        std::string done =
+            acknowledge("Your data has been saved to a file", std::string("saved-") + f.mode);
+        checkStarts(done,
+                    "The data you want to submit to the Signature ID Server has been saved to "
+                    "file:\n" +
+                        saved,
+                    std::string(f.mode) + ": saved message");
+        check(waitGone(entry), std::string(f.mode) + ": the dialog closes after saving");
+        const std::string sent = serverCommand(controlPort, "LAST");
+        check(!sent.empty() && hexOf(fileText(saved)) == sent,
+              std::string(f.mode) + ": the file holds the request sent, byte for byte (" +
+                  std::to_string(sent.size() / 2) + " bytes)");
+        checkContains(runCapture("\"" + root + "testkit.exe\" request-verify \"" + saved + "\""),
+                      "result: 0", std::string(f.mode) + ": the saved entry verifies");
+    }
+    serverCommand(controlPort, "MODE normal");
+
+    // REVOKE: after the server's answer the signature's files move to revoked\.
+    writeFileText(sig + id + ".cel", "list\r\n");
+    steps = waitDialog(kStepsTitle);
+    if (!steps || !(entry = openEntry(steps))) return;
+    press(entry, IDC_ENTRY_REVOKE);
+    screenshot(entry, "id-entry-revoke");
+    submitAndAgree(entry);
+    checkContains(acknowledge("Signature ID Successfully Submitted", ""), "has been revoked.",
+                  "REVOKE accepted by the server");
+    waitGone(entry);
+    for (const char* ext : {".key", ".txt", ".cel"}) {
+        check(GetFileAttributesA((sig + "revoked\\" + id + ext).c_str()) != INVALID_FILE_ATTRIBUTES,
+              std::string("revoked\\ holds ") + ext);
+        check(GetFileAttributesA((sig + id + ext).c_str()) == INVALID_FILE_ATTRIBUTES,
+              std::string("the folder no longer holds ") + ext);
+    }
+    steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    pause(300);
+    checkEqual(itemText(steps, IDC_STEP3), "Create\n  ZIP\n Files", "no signature left");
+    press(steps, IDC_STEPS_EXIT);
+    waitProgramEnd();
+    checkEqual(setting("DefCemail"), "ann@example.org", "contact e-mail stored at exit");
+    WSACleanup();
+}
+
+}  // namespace gui

@@ -10,4 +10,9 @@ inline constexpr int kHelpFolderPicker = 5;
 inline constexpr int kHelpSignatureFolder = 6;
 inline constexpr int kHelpSelectSignature = 7;
 
+// Topics of the small dialogs, numbered apart from the windows'.
+inline constexpr int kHelpPassPhrase = 20;
+inline constexpr int kHelpUnnotarizedInformation = 21;
+inline constexpr int kHelpAbout = 22;
+
 inline constexpr const char* kHelpFileName = "vanemark.hlp";

@@ -140,10 +140,11 @@ class SigningView : public View<SigningWindow> {
         GetWindowRect(status, &r);
         MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&r), 2);
         const int height = r.bottom - r.top;
-        HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, r.left,
-                                   r.top + height / 8, r.right - r.left, height * 6 / 8, handle(),
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUS_PROGRESS)),
-                                   GetModuleHandleA(nullptr), nullptr);
+        HWND bar =
+            CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, r.left,
+                            r.top + height / 8, r.right - r.left, height * 6 / 8, handle(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUS_PROGRESS)),
+                            GetModuleHandleA(nullptr), nullptr);
         if (bar == nullptr) return nullptr;
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         return std::make_unique<StatusProgress>(bar);

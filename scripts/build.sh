@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# build.sh native|win32|bench: configures and builds one flavour under build/<flavour>.
+# build.sh native|win32|bench|fuzz: configures and builds one flavour under build/<flavour>.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-flavour="${1:?native, win32 or bench}"
+flavour="${1:?native, win32, bench or fuzz}"
 jobs="${QVN_JOBS:-$(nproc)}"
 case "$flavour" in
 native) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_SANITIZE=ON) ;;

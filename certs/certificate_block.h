@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // A block and the expanded statement each fit a buffer of this many characters (with its zero).
 inline constexpr size_t kCertificateBufferSize = 10000;
@@ -22,6 +23,9 @@ inline constexpr int kBlockTooLong = -4;    // the block reached kCertificateBuf
 // parts of at most 499 characters; every line (or part) ends with CR LF in block. On kBlockRead,
 // block holds the start line through the end line and the stream stands after the end line.
 int readCertificateBlock(FILE* stream, std::string& block);
+// The same over bytes held in memory (a certificate list embedded in a signed file); bytes moves
+// past what was read.
+int readCertificateBlock(std::string_view& bytes, std::string& block);
 
 // Results of writeCertificateBlock.
 inline constexpr int kBlockWritten = 0;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# build.sh native|win32|bench|fuzz: configures and builds one flavour under build/<flavour>.
+# build.sh native|win32|bench|fuzz|release: configures and builds one flavour under build/<flavour>.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-flavour="${1:?native, win32, bench or fuzz}"
+flavour="${1:?native, win32, bench, fuzz or release}"
 jobs="${QVN_JOBS:-$(nproc)}"
 case "$flavour" in
 native) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_SANITIZE=ON) ;;
 win32)  args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw32-toolchain.cmake") ;;
 bench)  args=(-DCMAKE_BUILD_TYPE=Release -DQVN_BENCH=ON -DQVN_TESTS=OFF) ;;
+release) args=(-DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=OFF) ;;
 fuzz)   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_FUZZ=ON -DQVN_TESTS=OFF
               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
 *) echo "unknown flavour: $flavour" >&2; exit 2 ;;

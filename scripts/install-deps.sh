@@ -15,7 +15,7 @@ fi
 for pkg in cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
            binutils-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev zlib1g-dev \
            googletest libgtest-dev libbenchmark-dev libssl-dev libgmp-dev \
-           wine wine32:i386 fonts-wine xvfb x11-apps imagemagick unzip zip p7zip-full python3 procps tmux; do
+           wine wine32:i386 fonts-wine xvfb x11-apps imagemagick unzip zip p7zip-full python3 procps tmux dpkg-dev; do
   have "$pkg" || need+=("$pkg")
 done
 

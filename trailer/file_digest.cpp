@@ -130,6 +130,15 @@ void DigestPrefix::add(const uint8_t* bytes, size_t count) {
     }
 }
 
+void DigestPrefix::finish(uint8_t digest16[16]) const {
+    State s = state_;
+    if (textMode_) {
+        if (!s.inRun) s.folded[s.used++] = ' ';  // the text always ends with one blank
+        md5Update(&s.md5, s.folded, s.used);
+    }
+    md5Final(digest16, &s.md5);
+}
+
 int64_t fileDigest(const std::string& path, uint8_t digest16[16], bool textMode,
                    const DigestProgress& progress, const DigestPrefix* prefix) {
     if (prefix != nullptr && prefix->textMode() != textMode) prefix = nullptr;

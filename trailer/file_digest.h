@@ -35,6 +35,8 @@ class DigestPrefix {
     void add(const uint8_t* bytes, size_t count);
     int64_t bytes() const { return bytes_; }
     bool textMode() const { return textMode_; }
+    // The digest of the bytes added so far, as fileDigest gives it for a file of just them.
+    void finish(uint8_t digest16[16]) const;
 
     // Folding state shared with fileDigest.
     struct State {

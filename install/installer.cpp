@@ -1,0 +1,333 @@
+// The steps run in the order the script must list them: payload files, the uninstall entry, the
+// Desktop and Start Menu shortcuts, the submenu and its shortcuts, then the user's settings keys.
+// A step that fails after the script exists either asks whether to go on or rolls back.
+#include "install/installer.h"
+
+#include <cstdio>
+
+#include "install/uninstall_script.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/shell.h"
+#include "platform/system_info.h"
+
+namespace install {
+
+std::string InstallerSystem::windowsFolder() { return platform::windowsFolder(); }
+
+std::optional<std::string> InstallerSystem::shellFolder(const std::string& name) {
+    return platform::shellFolder(name);
+}
+
+bool InstallerSystem::copyFileReplacing(const std::string& from, const std::string& to) {
+    return platform::copyFile(from, to, true);
+}
+
+bool InstallerSystem::createShortcut(const std::string& target, const std::string& arguments,
+                                     const std::string& description, const std::string& linkPath) {
+    return platform::createShellLink({target, arguments, description}, linkPath);
+}
+
+bool InstallerSystem::startProgram(const std::string& program, const std::string& commandLine) {
+    return platform::startProgram(program, commandLine);
+}
+
+void InstallerSystem::sleepMilliseconds(unsigned milliseconds) {
+    platform::sleepMilliseconds(milliseconds);
+}
+
+namespace {
+
+constexpr size_t kMaxSubmenuPath = 260;
+
+std::string withSeparator(const std::string& folder) {
+    const char separator = platform::pathSeparator();
+    if (!folder.empty() && folder.back() == separator) return folder;
+    return folder + separator;
+}
+
+ui::Message errorBox(const std::string& text, const std::string& title) {
+    return ui::message(text, title, ui::Icon::Error);
+}
+
+bool userGoesOn(ui::Ui& ui, const std::string& text, const std::string& title) {
+    return ui.showMessage(ui::message(text, title, ui::Icon::Error, ui::Buttons::YesNo)) ==
+           ui::Answer::Yes;
+}
+
+// Installed size in KiB: the files the script lists so far.
+int32_t installedKilobytes(UninstallScript& script) {
+    uint64_t bytes = 0;
+    std::string line;
+    if (script.rewind()) {
+        while (script.readLine(line)) {
+            uint64_t size = 0;
+            if (line.rfind("File:", 0) == 0 && platform::getFileSize(line.substr(5), size)) {
+                bytes += size;
+            }
+        }
+    }
+    return static_cast<int32_t>((bytes + 1023) / 1024);
+}
+
+class Installation {
+  public:
+    Installation(ui::Ui& ui, InstallerSystem& system, const InstallRun& run, UnzipWindow* window)
+        : ui_(ui),
+          system_(system),
+          run_(run),
+          window_(window),
+          installFolder_(run.choices.installFolder) {}
+
+    InstallResult run() {
+        windowsFolder_ = system_.windowsFolder();
+        if (windowsFolder_.empty()) {
+            ui_.showMessage(
+                errorBox("Error Finding Windows Directory. The installationg cannot continue.",
+                         "Error Finding Windows Directory"));
+            return InstallResult::NotStarted;
+        }
+        windowsFolder_ = withSeparator(windowsFolder_);
+        std::string scriptPath = installFolder_ + kUninstallScriptName;
+        if (MakeFolders(ui_, scriptPath, scriptPath.size()) != kExtractOk) {
+            ui_.showMessage(errorBox("Error Creating Installation Directory!", kSetupTitle));
+            return InstallResult::NotStarted;
+        }
+        script_ = UninstallScript::create(scriptPath);
+        if (!script_.isOpen()) {
+            ui_.showMessage(errorBox("Error Installing Program Files!", kSetupTitle));
+            return InstallResult::NotStarted;
+        }
+        script_.writeLine(std::string("Name:") + kProductName);
+
+        int extracted =
+            ExtractPayload(ui_, window_, run_.setupFolder, kPayloadName, installFolder_, &script_);
+        if (extracted != kExtractOk) {
+            system_.note("the payload could not be unpacked (result " + std::to_string(extracted) +
+                         ")");
+            return rollBack(scriptPath);
+        }
+        system_.note("unpacked " + run_.setupFolder + kPayloadName + " into " + installFolder_);
+
+        bool registered = true;
+        if (!placeUninstaller()) {
+            if (!userGoesOn(ui_,
+                            "Error implimenting uninstallation functions. The program can not be "
+                            "automatically uninstalled.\nDo you want to continue?",
+                            "Uninstall Setup Error")) {
+                return rollBack(scriptPath);
+            }
+            registered = false;
+        }
+        if (registered) writeUninstallEntry();
+
+        const SetupChoices& choices = run_.choices;
+        std::string vanemark = installFolder_ + "vanemark.exe";
+        if (choices.desktopShortcut &&
+            !shortcutInShellFolder("Desktop", vanemark,
+                                   "Error creating program shortcut icon on the Desktop. Do you "
+                                   "want to continue installation?",
+                                   "Unable to Create Shortcut")) {
+            return rollBack(scriptPath);
+        }
+        if (choices.startMenuItem &&
+            !shortcutInShellFolder("Start Menu", vanemark,
+                                   "Error creating program entry under the Start Menu. Do you "
+                                   "want to continue installation?",
+                                   "Unable to Create Start Menu Entry")) {
+            return rollBack(scriptPath);
+        }
+        if (!submenu()) return rollBack(scriptPath);
+
+        for (const char* key : kUserSettingsKeys) script_.writeLine(std::string("UKCU:") + key);
+        script_.close();
+
+        if (!submenuPath_.empty() && run_.startFileManager) {
+            // The file manager of the Windows folder, never one found beside the installer.
+            system_.startProgram(windowsFolder_ + "explorer.exe",
+                                 "explorer \"" + submenuPath_ + "\"");
+        }
+        ui_.showMessage(
+            ui::message("The installation procedure has completed. Please read "
+                        "ReadMe.txt before running the program.",
+                        "Installation Complete"));
+        return InstallResult::Completed;
+    }
+
+  private:
+    // The uninstaller goes to the Windows folder, else to the install folder; never into the
+    // script, so a rollback or an uninstallation leaves it.
+    bool placeUninstaller() {
+        std::string from = run_.setupFolder + kUninstallerName;
+        for (const std::string& folder : {windowsFolder_, installFolder_}) {
+            if (system_.copyFileReplacing(from, folder + kUninstallerName)) {
+                uninstallerFolder_ = folder;
+                system_.note("uninstaller copied to " + folder + kUninstallerName);
+                return true;
+            }
+        }
+        uninstallerFolder_ = windowsFolder_;
+        return false;
+    }
+
+    // Failures here are silent: the product works without its uninstall entry.
+    void writeUninstallEntry() {
+        std::string parent = system_.uninstallKeyParent();
+        if (!platform::SettingsKey::open(platform::RootKey::LocalMachine, parent).isOpen()) return;
+        std::string keyPath = parent + "\\" + kUninstallKeyName;
+        platform::SettingsKey key =
+            platform::SettingsKey::create(platform::RootKey::LocalMachine, keyPath);
+        if (!key.isOpen()) return;
+        script_.writeLine("HKLM:" + keyPath);
+        std::string uninstaller = uninstallCommandProgram();
+        std::string scriptPath = installFolder_ + kUninstallScriptName;
+        key.writeText("DisplayName", kProductName);
+        key.writeText("UninstallString", uninstaller + " " + scriptPath);
+        // What the platform's program list shows and deployment tools read.
+        key.writeText("QuietUninstallString", uninstaller + " /S " + scriptPath);
+        key.writeText("DisplayVersion", kProductVersion);
+        key.writeText("Publisher", kPublisher);
+        key.writeText("InstallLocation", installFolder_);
+        key.writeText("DisplayIcon", installFolder_ + "vanemark.exe");
+        key.writeNumber("NoModify", 1);
+        key.writeNumber("NoRepair", 1);
+        key.writeNumber("EstimatedSize", installedKilobytes(script_));
+        system_.note("uninstall entry HKEY_LOCAL_MACHINE\\" + keyPath);
+    }
+
+    // The uninstaller as the uninstall commands name it: quoted when its path holds a blank, so
+    // that the system cannot take a shorter path ("C:\Program.exe") for the program. The script
+    // path after it stays unquoted: the uninstaller takes the rest of its command line whole.
+    std::string uninstallCommandProgram() const {
+        std::string path = uninstallerFolder_ + kUninstallerName;
+        return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+    }
+
+    // Creates one shortcut and lists it (also when saving failed). False: it failed and the user
+    // did not go on.
+    bool shortcut(const std::string& folder, const std::string& linkName, const std::string& target,
+                  const std::string& arguments, const std::string& description) {
+        std::string linkPath = withSeparator(folder) + linkName + ".lnk";
+        bool saved = system_.createShortcut(target, arguments, description, linkPath);
+        script_.writeLine("File:" + linkPath);
+        if (saved) system_.note("shortcut " + linkPath);
+        return saved;
+    }
+
+    bool shortcutInShellFolder(const std::string& folderName, const std::string& target,
+                               const std::string& question, const std::string& title) {
+        std::optional<std::string> folder = system_.shellFolder(folderName);
+        if (folder && shortcut(*folder, kProductName, target, "", kProductName)) return true;
+        return userGoesOn(ui_, question, title);
+    }
+
+    bool submenu() {
+        std::optional<std::string> programs = system_.shellFolder("Programs");
+        std::string path;
+        if (programs) {
+            std::string base = withSeparator(*programs);
+            if (base.size() + sizeof kSubmenuName <= kMaxSubmenuPath) {
+                path = base + kSubmenuName + platform::pathSeparator();
+            }
+        }
+        if (!path.empty() && MakeFolders(ui_, path, path.size()) == kExtractOk) {
+            script_.writeLine("Dire:" + path);
+            submenuPath_ = path;
+        } else {
+            return userGoesOn(ui_,
+                              "Error creating \"QVN File Signer\" submenu under the Programs Menu. "
+                              "Do you want to continue installation?",
+                              "Unable to Create Shortcut");
+        }
+        std::string scriptPath = installFolder_ + kUninstallScriptName;
+        bool all = true;
+        all &= shortcut(path, kProductName, installFolder_ + "vanemark.exe", "", kProductName);
+        all &= shortcut(path, "ReadMe", installFolder_ + "ReadMe.txt", "", "ReadMe");
+        all &= shortcut(path, "Help", installFolder_ + "vanemark.hlp", "", "Help");
+        all &= shortcut(path, "Uninstall", uninstallerFolder_ + kUninstallerName, scriptPath,
+                        "Uninstall");
+        if (all) return true;
+        return userGoesOn(ui_,
+                          "Error creating entries in \"QVN File Signer\" submenu. Do you want to "
+                          "continue installation?",
+                          "Error Create Submenu Entries");
+    }
+
+    InstallResult rollBack(const std::string& scriptPath) {
+        ui_.showMessage(errorBox(
+            "Error installing Quorvane File Signer. The installation is not complete. The "
+            "installation program will try to remove the partially installed files. Some files "
+            "and directories may not be removed automatically and you should remove them "
+            "manually.",
+            "Installation Error"));
+        RunUninstallScript(script_, kProgramEntries);
+        script_.close();
+        system_.sleepMilliseconds(500);
+        platform::deleteFile(scriptPath);
+        system_.note("rolled back");
+        return InstallResult::RolledBack;
+    }
+
+    ui::Ui& ui_;
+    InstallerSystem& system_;
+    const InstallRun& run_;
+    UnzipWindow* window_;
+    std::string installFolder_;
+    std::string windowsFolder_;
+    std::string uninstallerFolder_;
+    std::string submenuPath_;
+    UninstallScript script_;
+};
+
+}  // namespace
+
+InstallResult runInstallation(ui::Ui& ui, InstallerSystem& system, const InstallRun& run,
+                              UnzipWindow* window) {
+    return Installation(ui, system, run, window).run();
+}
+
+std::string setupFolderOf(const std::string& programPath) {
+    std::string path;
+    for (char c : programPath) {
+        if (c != '"') path += c;
+    }
+    std::string full = platform::fullPath(path);
+    if (full.empty()) full = path;
+    size_t cut = full.find_last_of(platform::pathSeparator());
+    return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
+}
+
+SetupOptions parseSetupOptions(const std::string& arguments) {
+    SetupOptions options;
+    size_t i = 0;
+    while (i < arguments.size()) {
+        if (arguments[i] == ' ' || arguments[i] == '\t') {
+            ++i;
+            continue;
+        }
+        // The folder takes the rest of the line, so it needs no quotes; a starter that quotes
+        // an argument with blanks ("/D=C:\My Folder") is understood too.
+        bool quoted = arguments.compare(i, 4, "\"/D=") == 0;
+        if (quoted || arguments.compare(i, 3, "/D=") == 0) {
+            std::string folder = arguments.substr(i + (quoted ? 4 : 3));
+            while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+            if (quoted && !folder.empty() && folder.back() == '"') {
+                folder.pop_back();
+                // A backslash before a closing quote is written doubled.
+                if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, "\\\\") == 0) {
+                    folder.pop_back();
+                }
+            }
+            options.folder = folder;
+            break;
+        }
+        size_t end = arguments.find_first_of(" \t", i);
+        std::string word = arguments.substr(i, end == std::string::npos ? end : end - i);
+        if (word == "/S" || word == "/s") options.unattended = true;
+        i = end == std::string::npos ? arguments.size() : end;
+    }
+    return options;
+}
+
+}  // namespace install

@@ -1,0 +1,319 @@
+// Drives setup.exe's wizard and UninstallQVN.exe's questions from a separate process, as a user
+// would, saving a picture of every window it meets.
+// Usage: setup_driver RELEASE_FOLDER INSTALL_FOLDER SCREENSHOT_FOLDER RESULT_FILE
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "install/win32/folder_page_resource.h"
+#include "install/win32/options_page_resource.h"
+#include "install/win32/summary_page_resource.h"
+#include "install/win32/wizard_layout.h"
+#include "tests/ui/window_pictures.h"
+
+namespace {
+
+const char* const kWizardTitle = WIZARD_TITLE;
+const char* const kDefaultFolder = "c:\\Program Files\\Brantoval\\QVN File Signer\\";
+const int kMessageText = 65535;
+
+FILE* g_result = nullptr;
+int g_failures = 0;
+std::string g_shots;
+int g_shotNumber = 0;
+
+void note(const std::string& line) {
+    std::fprintf(g_result, "%s\n", line.c_str());
+    std::fflush(g_result);
+}
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+bool check(bool ok, const std::string& what) {
+    note(std::string(ok ? "ok   " : "FAIL ") + what);
+    if (!ok) ++g_failures;
+    return ok;
+}
+
+bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
+    return check(got == want, what + ": [" + shown(got) + "]" +
+                                  (got == want ? "" : " wanted [" + shown(want) + "]"));
+}
+
+void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
+
+std::string windowText(HWND w) {
+    char buffer[4096] = {};
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return buffer;
+}
+
+std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
+
+// The visible dialog with this title that holds the control (the three pages share a title).
+HWND waitDialog(const std::string& title, int control = 0, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        HWND w = FindWindowA("#32770", title.c_str());
+        if (w != nullptr && IsWindowVisible(w) && (control == 0 || GetDlgItem(w, control))) {
+            pause(300);
+            return w;
+        }
+        Sleep(100);
+    }
+    check(false, "window appears: " + title);
+    return nullptr;
+}
+
+void waitGone(HWND w, int ms = 10000) {
+    for (int waited = 0; waited < ms && IsWindow(w) && IsWindowVisible(w); waited += 100)
+        Sleep(100);
+}
+
+void press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    pause();
+}
+
+// Presses a button that closes the page, and waits until it has gone.
+void leave(HWND page, int id) {
+    press(page, id);
+    waitGone(page);
+}
+
+void setChecked(HWND dialog, int id, bool on) {
+    SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool checked(HWND dialog, int id) {
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void screenshot(HWND w, const std::string& name) {
+    if (!w) return;
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
+    std::string path = g_shots + "\\" + number + name + ".bmp";
+    check(saveWindowPicture(w, path), "picture " + path);
+}
+
+void answerBox(const std::string& title, const std::string& startOfText, int button,
+               const std::string& shot) {
+    HWND box = waitDialog(title);
+    if (!box) return;
+    std::string text = itemText(box, kMessageText);
+    check(text.rfind(startOfText, 0) == 0, "message \"" + title + "\": [" + shown(text) + "]");
+    screenshot(box, shot);
+    press(box, button);
+    waitGone(box);
+}
+
+bool start(const std::string& commandLine, const std::string& folder, PROCESS_INFORMATION& pi) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    return check(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                folder.empty() ? nullptr : folder.c_str(), &si, &pi) != FALSE,
+                 "starts: " + commandLine);
+}
+
+DWORD waitExit(PROCESS_INFORMATION& pi, const std::string& what) {
+    DWORD code = 999;
+    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 1);
+        check(false, what + " ends");
+    }
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+bool fileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string uninstallString() {
+    HKEY key = nullptr;
+    char value[1024] = {};
+    DWORD size = sizeof value - 1;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                      "Software\\microsoft\\windows\\CurrentVersion\\Uninstall\\QVN File Signer", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS) {
+        return "";
+    }
+    RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                     &size);
+    RegCloseKey(key);
+    return value;
+}
+
+// The wizard, there and back: the default folder comes back after Back, the options keep their
+// state, and the summary lists only the chosen ones.
+void wizard(const std::string& release, const std::string& target) {
+    PROCESS_INFORMATION setup{};
+    if (!start("\"" + release + "\\setup.exe\"", release, setup)) return;
+    std::string typed = target.substr(0, target.size() - 1);  // without the final backslash
+
+    HWND page = waitDialog(kWizardTitle, IDC_FOLDER_EDIT);
+    if (!page) return;
+    checkEqual(windowText(page), "Quorvane File Signer 1.2 - Setup ", "page title");
+    checkEqual(itemText(page, IDC_FOLDER_EDIT), kDefaultFolder, "page 1 folder");
+    check(!IsWindowEnabled(GetDlgItem(page, IDC_WIZARD_BACK)), "Back disabled on page 1");
+    screenshot(page, "page1-folder");
+    SetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), typed.c_str());
+    leave(page, IDOK);
+
+    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    if (!page) return;
+    checkEqual(itemText(page, IDC_OPTIONS_FOLDER), target, "page 2 folder with a backslash");
+    check(checked(page, IDC_OPTIONS_DESKTOP) && checked(page, IDC_OPTIONS_START_MENU),
+          "both options on at first");
+    screenshot(page, "page2-both-options");
+    leave(page, IDC_WIZARD_BACK);
+
+    page = waitDialog(kWizardTitle, IDC_FOLDER_EDIT);
+    if (!page) return;
+    checkEqual(itemText(page, IDC_FOLDER_EDIT), kDefaultFolder, "Back shows the default again");
+    SetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), typed.c_str());
+    leave(page, IDOK);
+
+    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    if (!page) return;
+    setChecked(page, IDC_OPTIONS_DESKTOP, false);
+    setChecked(page, IDC_OPTIONS_START_MENU, false);
+    screenshot(page, "page2-no-options");
+    leave(page, IDOK);
+
+    page = waitDialog(kWizardTitle, IDC_SUMMARY_FOLDER);
+    if (!page) return;
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + itemText(page, IDC_SUMMARY_OPTION2), "",
+               "no option lines");
+    checkEqual(itemText(page, IDOK), "&Finish", "Finish button");
+    screenshot(page, "page3-no-options");
+    leave(page, IDC_WIZARD_BACK);
+
+    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    if (!page) return;
+    check(!checked(page, IDC_OPTIONS_DESKTOP) && !checked(page, IDC_OPTIONS_START_MENU),
+          "the options kept their state");
+    setChecked(page, IDC_OPTIONS_START_MENU, true);
+    leave(page, IDOK);
+    page = waitDialog(kWizardTitle, IDC_SUMMARY_FOLDER);
+    if (!page) return;
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION1), "*  Add a menu item to the Start Menu.",
+               "Start Menu line right under the submenu line");
+    screenshot(page, "page3-start-menu-only");
+    leave(page, IDC_WIZARD_BACK);
+
+    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    if (!page) return;
+    setChecked(page, IDC_OPTIONS_DESKTOP, true);
+    leave(page, IDOK);
+    page = waitDialog(kWizardTitle, IDC_SUMMARY_FOLDER);
+    if (!page) return;
+    checkEqual(itemText(page, IDC_SUMMARY_FOLDER), target, "summary folder");
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + "|" + itemText(page, IDC_SUMMARY_OPTION2),
+               "*  Place a shortcut icon on the Desktop.|*  Add a menu item to the Start Menu.",
+               "both option lines");
+    screenshot(page, "page3-both-options");
+    press(page, IDOK);
+
+    // The unpacking is quick; its window is pictured when the driver catches it.
+    for (int waited = 0; waited < 3000; waited += 20) {
+        HWND unzip = FindWindowA("#32770", ("Installing files to: " + target).c_str());
+        if (unzip != nullptr) {
+            // It may close while it is pictured: a picture is kept when there is one.
+            char number[8];
+            std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
+            bool saved = saveWindowPicture(unzip, g_shots + "\\" + number + "unzipping.bmp");
+            note(std::string("seen the unzipping window") + (saved ? ", pictured" : ""));
+            break;
+        }
+        if (FindWindowA("#32770", "Installation Complete")) break;
+        Sleep(20);
+    }
+    answerBox("Installation Complete",
+              "The installation procedure has completed. Please read ReadMe.txt before running "
+              "the program.",
+              IDOK, "installation-complete");
+    check(waitExit(setup, "setup") == 0, "setup exits 0");
+    for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
+        check(fileExists(target + f), std::string("installed ") + f);
+    }
+    // The file manager opened on the submenu.
+    for (int waited = 0; waited < 10000; waited += 100) {
+        if (HWND files = FindWindowA(nullptr, "QVN File Signer")) {
+            check(true, "the file manager shows the submenu");
+            PostMessageA(files, WM_CLOSE, 0, 0);
+            break;
+        }
+        Sleep(100);
+    }
+}
+
+void installedSigner(const std::string& target) {
+    PROCESS_INFORMATION signer{};
+    if (!start("\"" + target + "vanemark.exe\"", target, signer)) return;
+    if (HWND steps = waitDialog("Quorvane (tm) File Signer - Version 1.2")) {
+        screenshot(steps, "installed-vanemark");
+        PostMessageA(steps, WM_CLOSE, 0, 0);
+    }
+    waitExit(signer, "vanemark");
+}
+
+void uninstall(const std::string& target) {
+    std::string command = uninstallString();
+    check(command.find(" " + target + "deinst.lst") != std::string::npos,
+          "uninstall command: " + command);
+    PROCESS_INFORMATION un{};
+    if (!start(command, "", un)) return;
+    answerBox("Uninstalling Quorvane File Signer",
+              "This uninstallation program will remove the program:\n\"Quorvane File Signer\"",
+              IDYES, "uninstall-question");
+    answerBox("Removing User Preference Settings?",
+              "The uninstallation program has removed the program files", IDNO,
+              "user-settings-question");
+    waitExit(un, "the uninstaller");
+    for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
+        check(!fileExists(target + f), std::string("removed ") + f);
+    }
+    check(uninstallString().empty(), "uninstall entry removed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: setup_driver RELEASE_FOLDER INSTALL_FOLDER SCREENSHOT_FOLDER "
+                     "RESULT_FILE\n");
+        return 2;
+    }
+    std::string release = argv[1];
+    std::string target = argv[2];
+    g_shots = argv[3];
+    g_result = std::fopen(argv[4], "w");
+    if (!g_result) return 2;
+    CreateDirectoryA(g_shots.c_str(), nullptr);
+    wizard(release, target);
+    installedSigner(target);
+    uninstall(target);
+    note(g_failures == 0 ? "RESULT PASS" : "RESULT FAIL " + std::to_string(g_failures));
+    std::fclose(g_result);
+    return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,56 @@
+#include "verify/byte_source.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+
+bool ByteSource::readRange(int64_t offset, int64_t count, std::string& text) {
+    if (count < 0) return false;
+    text.resize(static_cast<size_t>(count));
+    return count == 0 || readAt(offset, text.data(), text.size());
+}
+
+bool MemoryByteSource::readAt(int64_t offset, void* out, size_t count) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > bytes_.size() ||
+        count > bytes_.size() - static_cast<size_t>(offset)) {
+        return false;
+    }
+    if (count > 0) std::memcpy(out, bytes_.data() + offset, count);
+    return true;
+}
+
+FileByteSource::~FileByteSource() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+FileOpenResult FileByteSource::open(const std::string& path) {
+    uint32_t attributes = 0;
+    if (!platform::getFileAttributes(path, attributes)) {
+        return platform::fileExists(path) ? FileOpenResult::CannotOpen : FileOpenResult::Missing;
+    }
+    if ((attributes & platform::kAttributeDirectory) != 0) return FileOpenResult::IsFolder;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) return FileOpenResult::CannotOpen;
+    // Reads come in large pieces of their own; a stream buffer would only copy them once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (!platform::seekStream(file_, 0, SEEK_END) || (size_ = platform::tellStream(file_)) < 0) {
+        return FileOpenResult::CannotSeek;
+    }
+    position_ = size_;
+    return FileOpenResult::Opened;
+}
+
+bool FileByteSource::readAt(int64_t offset, void* out, size_t count) {
+    if (file_ == nullptr || offset < 0 || offset > size_ ||
+        static_cast<uint64_t>(size_ - offset) < count) {
+        return false;
+    }
+    if (offset != position_) {
+        position_ = -1;
+        if (!platform::seekStream(file_, offset, SEEK_SET)) return false;
+        position_ = offset;
+    }
+    size_t n = count == 0 ? 0 : std::fread(out, 1, count, file_);
+    position_ += static_cast<int64_t>(n);
+    return n == count;
+}

@@ -1,0 +1,20 @@
+// What vaneverify says of one file: the library's report judged against the trusted list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verify/signed_file_check.h"
+
+struct FileVerdict {
+    std::string file;  // as given on the command line
+    VerifyReport report;
+    bool trustChecked = false;  // --trusted was given and the signature is valid
+    bool trusted = false;
+    int exitCode = 0;
+    const char* result = "";  // valid, untrusted, invalid, unsigned, error
+};
+
+// trusted: the IDs of --trusted, or nullptr without it.
+FileVerdict judgeFile(const std::string& file, VerifyReport report,
+                      const std::vector<std::string>* trusted);

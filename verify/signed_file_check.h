@@ -1,0 +1,50 @@
+// Checks a signed file as its recipient does: the trailer that ends it, the digest of everything it
+// covers, the signed block recovered under the trailer's key, and the certificate block.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "certs/notary_certificate.h"
+#include "verify/byte_source.h"
+#include "verify/trailer_locator.h"
+
+enum class VerifyStatus {
+    Valid,      // the signature verifies and every certificate it carries checks out
+    Invalid,    // changed content, a damaged trailer, data after it, or a bad certificate
+    Unsigned,   // no trailer at all
+    ReadError,  // the file cannot be read
+};
+
+// What an unnotarized signature says of its signer, unconfirmed by anyone.
+struct SignerStatement {
+    std::string name;
+    std::string information;  // lines joined with LF, trailing blank lines removed
+};
+
+struct VerifyReport {
+    VerifyStatus status = VerifyStatus::ReadError;
+    std::string reason;  // one line naming the failing check; empty when valid
+
+    bool trailerRead = false;  // layout and signatureId hold the trailer's rows
+    TrailerLayout layout;
+    std::string signatureId;
+
+    // The signed block recovered and matched: these come from it.
+    bool signatureVerified = false;
+    uint32_t timeStamp = 0;
+    uint32_t serialNumber = 0;
+
+    std::vector<NotaryCertificate> notaries;  // CertBlock C, every one verified for this key
+    bool hasSignerStatement = false;          // CertBlock U
+    SignerStatement signer;
+};
+
+// now (seconds since 1970) judges the notary keys' validity, as the certificate check does.
+VerifyReport verifySignedSource(ByteSource& source, int64_t now);
+VerifyReport verifySignedFile(const std::string& path, int64_t now);
+
+// The signer information block as the signers write it; text that is not one is taken whole as
+// the information.
+SignerStatement readSignerStatement(const std::string& block);

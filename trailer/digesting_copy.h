@@ -9,3 +9,11 @@
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
 // either file cannot be opened or a read or write fails.
 bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix);
+
+enum class CopyResult { Copied, Failed, Aborted };
+
+// The same with progress for a window: reported after each piece with (bytes done, file size).
+// Like fileDigest it clears signAbortRequested at the start and polls it after each report; a set
+// flag ends the copy with Aborted (the copy is then incomplete).
+CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                          const DigestProgress& progress);

@@ -43,6 +43,35 @@ TEST(DigestingCopy, CopiesEveryByteAndDigestsThemOnTheWay) {
     }
 }
 
+TEST(DigestingCopy, ReportsProgressAndStopsOnAnAbort) {
+    const size_t size = (3 << 16) + 5;
+    std::string folder = scratchFolder();
+    ASSERT_TRUE(writeFileBytes(folder + "in", pattern(size)));
+    ASSERT_TRUE(writeFileBytes(folder + "out", {}));
+    std::vector<int64_t> done;
+    signAbortRequested.store(1);  // left over from an earlier run: cleared at the start
+    DigestPrefix whole(false);
+    EXPECT_EQ(copyWithDigest(folder + "in", folder + "out", whole,
+                             [&](int64_t d, int64_t total) {
+                                 EXPECT_EQ(total, static_cast<int64_t>(size));
+                                 done.push_back(d);
+                             }),
+              CopyResult::Copied);
+    EXPECT_EQ(done, (std::vector<int64_t>{1 << 16, 2 << 16, 3 << 16, static_cast<int64_t>(size)}));
+
+    // The user confirms an abort during the second report.
+    ASSERT_TRUE(writeFileBytes(folder + "out", {}));
+    DigestPrefix cut(false);
+    int reports = 0;
+    EXPECT_EQ(copyWithDigest(folder + "in", folder + "out", cut,
+                             [&](int64_t, int64_t) {
+                                 if (++reports == 2) signAbortRequested.store(1);
+                             }),
+              CopyResult::Aborted);
+    EXPECT_EQ(reports, 2);
+    signAbortRequested.store(0);
+}
+
 TEST(DigestingCopy, FailsWhenEitherFileCannotBeOpened) {
     std::string folder = scratchFolder();
     ASSERT_TRUE(writeFileBytes(folder + "in", pattern(10)));

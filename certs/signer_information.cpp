@@ -19,6 +19,13 @@ std::string withoutTrailingWhiteSpace(const std::string& text) {
 
 int writeSignerInformation(const std::string& path, const std::string& name,
                            const std::string& otherInfo, SignerInformationForm form) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return kSignerInformationCannotCreate;
+    return writeSignerInformation(file, name, otherInfo, form);
+}
+
+int writeSignerInformation(FILE* file, const std::string& name, const std::string& otherInfo,
+                           SignerInformationForm form) {
     std::string block =
         "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:" + name + "\r\n";
     if (form == SignerInformationForm::Windowed) {
@@ -30,8 +37,6 @@ int writeSignerInformation(const std::string& path, const std::string& name,
     }
     block += "-----End Signer Information-----\r\n";
 
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return kSignerInformationCannotCreate;
     bool complete = std::fwrite(block.data(), 1, block.size(), file) == block.size();
     if (std::fclose(file) != 0) complete = false;
     return complete ? kSignerInformationWritten : kSignerInformationShortWrite;

@@ -1,6 +1,7 @@
 // The unnotarized signer information block that stands in for certificates in signed files.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 enum class SignerInformationForm {
@@ -18,6 +19,10 @@ inline constexpr int kSignerInformationShortWrite = -2;
 int writeSignerInformation(const std::string& path, const std::string& name,
                            const std::string& otherInfo,
                            SignerInformationForm form = SignerInformationForm::Windowed);
+
+// Writes the same block to a stream opened for binary writing and closes it in every case.
+int writeSignerInformation(FILE* file, const std::string& name, const std::string& otherInfo,
+                           SignerInformationForm form);
 
 // True when a file of that name exists.
 bool fileExists(const std::string& path);

@@ -7,7 +7,10 @@
 #include "cli/key_unlock.h"
 #include "cli/options.h"
 #include "cli/signing_run.h"
+#include "crypto/wipe.h"
 #include "keystore/signature_id.h"
+#include "platform/console.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -24,12 +27,38 @@ std::string defaultKeyFile(const CliSettings& settings) {
     return settings.defZipKeyFile;
 }
 
+// The pass phrase of a -p argument is wiped wherever it was copied: the parsed copy of the
+// arguments and the program's own argument vector.
+void wipePassPhraseArguments(std::vector<std::string>& arguments, int argc, char** argv) {
+    for (std::string& a : arguments) {
+        if (!a.empty()) secureWipe(a.data(), a.size());
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (isPassPhraseOption(argv[i])) {
+            for (char* p = argv[i] + 2; *p != '\0'; ++p) secureWipe(p, 1);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed descriptor would be reused for it.
+    platform::ensureStandardStreams();
+    const std::string unreadable = platform::unreadableSettingsStore();
+    if (!unreadable.empty()) {
+        std::fprintf(stderr,
+                     "ERROR - The settings file\n%s\ncannot be read. It is left as it is; "
+                     "repair or remove it and try again.\n",
+                     unreadable.c_str());
+        return kExitCannotRead;
+    }
     CliSettings settings = readCliSettings();
-    CliOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CliOptions options = parseCommandLine(arguments);
+    wipePassPhraseArguments(arguments, argc, argv);
     if (options.files.size() != 2) {
+        wipePassPhrase(options);
         std::printf("%s", kUsageText);
         return kExitUsage;
     }
@@ -39,6 +68,7 @@ int main(int argc, char** argv) {
     SignatureKey key;
     int exitCode =
         unlockKeyFile(keyPath, options.hasPassPhrase ? &options.passPhrase : nullptr, key);
+    wipePassPhrase(options);
     if (exitCode != kExitSigned) return exitCode;
 
     char id[kSignatureIdLength + 1];

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "crypto/wipe.h"
+
 const char* const kUsageText =
     "Usage: vanecli [-k<keyfile>] [-p<pass phrase>] [-t] <input file> <output file>\n\n"
     "where <keyfile> is the full path name of the signature file you have generated.\n"
@@ -10,13 +12,26 @@ const char* const kUsageText =
     "If -t option is specified, the file will be signed in text mode.\n"
     "If a file name or the pass phrase contains spaces, it must be enclosed in double quotes.\n";
 
+bool isPassPhraseOption(const char* argument) {
+    return argument[0] == '-' && (argument[1] == 'p' || argument[1] == 'P');
+}
+
+void wipePassPhrase(CliOptions& options) {
+    if (!options.passPhrase.empty())
+        secureWipe(options.passPhrase.data(), options.passPhrase.size());
+    options.passPhrase.clear();
+}
+
 CliOptions parseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
     for (const std::string& a : arguments) {
         if (a.size() >= 2 && a[0] == '-' && (a[1] == 'k' || a[1] == 'K')) {
             options.keyFile = a.substr(2);
-        } else if (a.size() >= 2 && a[0] == '-' && (a[1] == 'p' || a[1] == 'P')) {
-            options.passPhrase = a.substr(2);
+        } else if (a.size() >= 2 && isPassPhraseOption(a.c_str())) {
+            // Straight into a buffer that holds it whole: no temporary, no reallocation.
+            wipePassPhrase(options);
+            options.passPhrase.reserve(a.size());
+            options.passPhrase.append(a, 2, std::string::npos);
             options.hasPassPhrase = true;
         } else if (a == "-t" || a == "-T") {
             options.textMode = true;

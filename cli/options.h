@@ -13,6 +13,13 @@ struct CliOptions {
 };
 
 // Later -k and -p replace earlier ones; anything that is not one of the options is a file argument.
+// The pass phrase is copied once, into the options, and a replaced one is wiped first.
 CliOptions parseCommandLine(const std::vector<std::string>& arguments);
+
+// True for a -p argument.
+bool isPassPhraseOption(const char* argument);
+
+// Overwrites the pass phrase held in the options.
+void wipePassPhrase(CliOptions& options);
 
 extern const char* const kUsageText;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "crypto/pass_phrase.h"
+#include "crypto/wipe.h"
 #include "platform/console.h"
 
 namespace {
@@ -24,11 +25,14 @@ PromptResult readFromConsole(std::string& passPhrase) {
     }
 }
 
+// Only the first characters count; the rest of a longer line is read and dropped.
 PromptResult readFromStream(std::string& passPhrase) {
     int c = std::getchar();
     if (c == EOF) return PromptResult::Escaped;
     while (c != EOF && c != '\n') {
-        if (c != '\r') passPhrase += static_cast<char>(c);
+        if (c != '\r' && passPhrase.size() < static_cast<size_t>(kMaxPassPhraseLength)) {
+            passPhrase += static_cast<char>(c);
+        }
         c = std::getchar();
     }
     return PromptResult::Entered;
@@ -37,7 +41,14 @@ PromptResult readFromStream(std::string& passPhrase) {
 }  // namespace
 
 PromptResult readPassPhrase(std::string& passPhrase) {
+    // Unbuffered, so that no copy of a piped pass phrase stays behind in the stream's buffer.
+    static const bool unbuffered = std::setvbuf(stdin, nullptr, _IONBF, 0) == 0;
+    (void)unbuffered;
+    if (!passPhrase.empty()) secureWipe(passPhrase.data(), passPhrase.size());
     passPhrase.clear();
+    // Room for the longest pass phrase from the start: a string that grew would leave the
+    // characters typed so far in the buffers it gave up.
+    passPhrase.reserve(kMaxPassPhraseLength + 1);
     std::fflush(stdout);
     if (platform::standardInputIsConsole()) return readFromConsole(passPhrase);
     return readFromStream(passPhrase);

@@ -6,15 +6,17 @@
 #include "certs/signer_information.h"
 #include "cli/key_unlock.h"
 #include "keystore/path_utils.h"
+#include "keystore/time_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "platform/system_info.h"
 #include "trailer/digesting_copy.h"
 #include "trailer/trailer.h"
 
 namespace {
 
-constexpr const char* kSignerBlockName = "XYL1223.nci";
+constexpr const char* kSignerBlockPrefix = "nci";
 constexpr size_t kLongestPath = 4096;
 
 void printCannotCreateOutput() {
@@ -46,12 +48,67 @@ std::string workingCopyFor(const std::string& outputPath) {
     return platform::makeTempFile(folderOfPath(full), "qvn");
 }
 
+// The certificate list beside the key: true when it notarizes. A list that exists but cannot be
+// used is named in a warning, so that nobody takes the unnotarized result for a notarized one.
+bool notarizedByList(const std::string& listPath) {
+    std::vector<NotaryCertificate> certificates;
+    const int read = readCertificateList(listPath, certificates);
+    if (read == kListUsable && !certificates.empty()) return true;
+    if (read != kListMissing) {
+        std::printf(
+            "WARNING - Error reading notary certificate:\n%s\nThe file is signed as \"Not "
+            "Notarized\".\n",
+            listPath.c_str());
+    }
+    return false;
+}
+
+// "%b %d, %Y %H:%M:%S UTC".
+std::string utcText(int32_t seconds) {
+    std::string text = formatUtcTime(seconds);
+    return text.substr(0, text.size() - 3) + "UTC";
+}
+
+// Writes the signer information block to a scratch file of its own; "" when it cannot be written.
+std::string writeSignerBlock(const CliSettings& settings) {
+    const std::string folder = settings.tempDir.empty() ? platform::tempFolder() : settings.tempDir;
+    std::string path;
+    FILE* file = platform::createScratchFile(folder, kSignerBlockPrefix, path);
+    if (file == nullptr) return "";
+    if (writeSignerInformation(file, settings.unnotaName, settings.unnotaXInfo,
+                               SignerInformationForm::Console) != kSignerInformationWritten) {
+        platform::deleteFile(path);
+        return "";
+    }
+    return path;
+}
+
+// Bytes that a text-mode signature leaves unprotected besides blanks and line ends.
+void printTextModeNote(int64_t unprotected) {
+    if (unprotected <= 0) return;
+    std::printf(
+        "Note: %lld byte(s) of the file are neither printable ASCII nor blanks or line "
+        "ends.\nA text-mode signature does not protect them; sign without -t (binary "
+        "mode) to protect them.\n",
+        static_cast<long long>(unprotected));
+}
+
+void discardWorkingCopy(const std::string& working) {
+    platform::setFileAttributes(working, platform::kAttributeNormal);
+    platform::deleteFile(working);
+}
+
 }  // namespace
 
 int runSigning(const SignatureKey& key, const SigningRequest& request,
                const CliSettings& settings) {
+    // A trailer row holds the name; a line break in it would end the row early.
+    if (request.outputPath.find_first_of("\r\n") != std::string::npos) {
+        std::printf("ERROR - The output file name must not contain a line break.\n");
+        return kExitCannotRead;
+    }
     const std::string listPath = certificateListPathFor(request.keyPath);
-    const bool notarized = certificateListNotarizes(listPath);
+    const bool notarized = notarizedByList(listPath);
 
     uint32_t attributes = 0;
     platform::FileTimes times;
@@ -62,36 +119,55 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     }
     if (!platform::getFileTimes(request.inputPath, times)) times = platform::FileTimes{};
 
+    // A time stamp outside the key's validity makes a file that no verifier accepts.
+    const int64_t now = platform::nowSeconds();
+    if (now < key.validFrom || now > key.validTo) {
+        std::printf("ERROR - The signature is not valid at this time. It is valid from %s to %s.\n",
+                    utcText(key.validFrom).c_str(), utcText(key.validTo).c_str());
+        std::printf("Error Signing file.\n");
+        return kExitSigningFailed;
+    }
+    const uint32_t timeStamp = static_cast<uint32_t>(now);
+
     const std::string working = workingCopyFor(request.outputPath);
     if (working.empty()) {
         printCannotCreateOutput();
         return kExitCannotRead;
     }
     DigestPrefix copied(request.textMode);
-    if (!copyWithDigest(request.inputPath, working, copied)) {
+    int64_t unprotected = 0;
+    if (!copyWithDigest(request.inputPath, working, copied,
+                        request.textMode ? &unprotected : nullptr)) {
         platform::deleteFile(working);
         printCannotCreateOutput();
         return kExitCannotRead;
     }
     platform::setFileTimes(working, times);
+    platform::copyPermissions(request.inputPath, working);
     platform::setFileAttributes(working, attributes);
 
     uint32_t flags = request.textMode ? TRAILER_TEXT : 0;
     if (notarized) flags |= TRAILER_NOTARIZED;
-    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
-    const int32_t serial = readSerialNumber();
 
     std::string certificateFile;
     std::string signerBlock;
     if (notarized) {
         certificateFile = listPath;
     } else {
-        signerBlock = settings.tempDir + kSignerBlockName;
-        if (writeSignerInformation(signerBlock, settings.unnotaName, settings.unnotaXInfo,
-                                   SignerInformationForm::Console) == kSignerInformationWritten) {
-            certificateFile = signerBlock;
+        signerBlock = writeSignerBlock(settings);
+        if (signerBlock.empty()) {
+            std::printf(
+                "ERROR - The signer information cannot be written to the temporary "
+                "folder.\nError Signing file.\n");
+            discardWorkingCopy(working);
+            return kExitSigningFailed;
         }
+        certificateFile = signerBlock;
     }
+    // The serial is read, signed and advanced under one lock, so that two runs at once never sign
+    // with the same number.
+    platform::SettingsLock serialLock;
+    const int32_t serial = readSerialNumber();
     ConsoleProgress progress;
     TrailerExtras extras;
     extras.recordedName = fileNameOfPath(request.outputPath);
@@ -104,23 +180,25 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
 
     if (result != kTrailerWritten) {
         std::printf("Error Signing file.\n");
-        platform::setFileAttributes(working, platform::kAttributeNormal);
-        platform::deleteFile(working);
+        discardWorkingCopy(working);
         return kExitSigningFailed;
     }
     if (!platform::moveFileReplacing(working, request.outputPath)) {
-        platform::setFileAttributes(working, platform::kAttributeNormal);
-        platform::deleteFile(working);
+        discardWorkingCopy(working);
         printCannotCreateOutput();
         return kExitCannotRead;
     }
 
     std::printf("Signing ..... Finished.                     \r");
     std::printf("\nFile: \"%s\"\n", request.inputPath.c_str());
-    std::printf("is successfully signed with serial number %ld and output to:\n",
-                static_cast<long>(serial));
+    // As the trailer holds it: unsigned.
+    std::printf("is successfully signed with serial number %lu and output to:\n",
+                static_cast<unsigned long>(static_cast<uint32_t>(serial)));
     std::printf("\"%s\"\n", request.outputPath.c_str());
-    // Wraps like the stored 32-bit value; an unwritable store leaves it as it was, silently.
-    writeSerialNumber(static_cast<int32_t>(static_cast<uint32_t>(serial) + 1u));
+    if (request.textMode) printTextModeNote(unprotected);
+    // Wraps like the stored 32-bit value.
+    if (!writeSerialNumber(static_cast<int32_t>(static_cast<uint32_t>(serial) + 1u))) {
+        std::fprintf(stderr, "WARNING - The serial number could not be stored.\n");
+    }
     return kExitSigned;
 }

@@ -59,11 +59,61 @@ void rootModPrime(const uint32_t prime[kPrimeWords], const uint32_t reduced[kPri
     secureWipe(exponent, sizeof exponent);
 }
 
+enum class Residue { Zero, PlusOrMinusOne, Other };
+
+// The kCrtWords-word coefficient modulo an odd 16-word prime.
+Residue crtResidue(const uint32_t crt[kCrtWords], const uint32_t prime[kPrimeWords]) {
+    uint32_t copy[kCrtWords], plusOne[kPrimeWords];
+    loongcopy(kCrtWords, crt, copy);
+    loongmod(kPrimeWords, prime, kCrtWords, copy);
+    loongcopy(kPrimeWords, copy, plusOne);
+    for (int k = 0; k < kPrimeWords && ++plusOne[k] == 0; ++k) {}
+    Residue residue =
+        loongiszero(kPrimeWords, copy) ? Residue::Zero
+        : loongisone(kPrimeWords, copy) || loongcmp(kPrimeWords, plusOne, kPrimeWords, prime) == 0
+            ? Residue::PlusOrMinusOne
+            : Residue::Other;
+    secureWipe(copy, sizeof copy);
+    secureWipe(plusOne, sizeof plusOne);
+    return residue;
+}
+
+// True when the signature recovers exactly the byteCount bytes of message.
+bool recoversBlock(const uint32_t modulus[kModulusWords], const uint32_t signature[kModulusWords],
+                   int byteCount, const uint8_t* message) {
+    int bits = 0;
+    uint8_t recovered[kMaxRecoveredBytes] = {};
+    bool same = recoverMessage(modulus, signature, bits, recovered) == kRecoverOk &&
+                bits == 8 * byteCount &&
+                std::memcmp(recovered, message, static_cast<size_t>(byteCount)) == 0;
+    secureWipe(recovered, sizeof recovered);
+    return same;
+}
+
 }  // namespace
+
+void (*signatureFaultHook)(uint32_t signature[32]) = nullptr;
+
+bool signatureKeyConsistent(const SignatureKey& key) {
+    if ((key.modulus[kModulusWords - 1] & 0x80000000u) == 0) return false;
+    if (loongiszero(kPrimeWords, key.primeP) || loongiszero(kPrimeWords, key.primeQ)) return false;
+    uint32_t product[2 * kPrimeWords];
+    loongmul(kPrimeWords, key.primeP, key.primeQ, product);
+    const bool factors = loongcmp(2 * kPrimeWords, product, kModulusWords, key.modulus) == 0;
+    secureWipe(product, sizeof product);
+    if (!factors) return false;
+    // With P Q = N and N of full length, both primes have their top bits set.
+    return loongcmp(kCrtWords, key.crtP, kModulusWords, key.modulus) < 0 &&
+           loongcmp(kCrtWords, key.crtQ, kModulusWords, key.modulus) < 0 &&
+           crtResidue(key.crtP, key.primeP) == Residue::PlusOrMinusOne &&
+           crtResidue(key.crtP, key.primeQ) == Residue::Zero &&
+           crtResidue(key.crtQ, key.primeP) == Residue::Zero &&
+           crtResidue(key.crtQ, key.primeQ) == Residue::PlusOrMinusOne;
+}
 
 int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
                 uint32_t signature[32]) {
-    if (byteCount < 1 || byteCount > kMaxRecoveredBytes) return -1;
+    if (byteCount < 1 || byteCount > kMaxRecoveredBytes) return kSignRefused;
     uint8_t representative[kRepresentativeBytes];
     iso9796Encode(message, 8 * byteCount, representative);
     uint32_t x[kModulusWords];
@@ -78,7 +128,7 @@ int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
         secureWipe(x, sizeof x);
         secureWipe(xp, sizeof xp);
         secureWipe(xq, sizeof xq);
-        return -1;
+        return kSignRefused;
     }
     // The representative is 6 mod 16; halving it turns a Jacobi symbol of -1 into +1, since 2 is
     // a non-residue modulo P and a residue modulo Q.
@@ -107,7 +157,12 @@ int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
     secureWipe(x, sizeof x);
     secureWipe(rootP, sizeof rootP);
     secureWipe(rootQ, sizeof rootQ);
-    return 0;
+    if (signatureFaultHook != nullptr) signatureFaultHook(signature);
+    if (!recoversBlock(key.modulus, signature, byteCount, message)) {
+        secureWipe(signature, kModulusWords * sizeof(uint32_t));
+        return kSignFaulty;
+    }
+    return kSignOk;
 }
 
 int recoverMessage(const uint32_t modulus[32], const uint32_t signature[32], int& bitLength,

@@ -48,10 +48,24 @@ struct PrimeSearchRandom {
 int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus, PrimeSearchRandom& random,
                   const KeyGenerationHooks& hooks);
 
-// Signs a byteCount-byte block (always 32). Returns 0, or -1 when the representative has Jacobi
-// symbol 0 modulo N.
+// Results of signMessage.
+inline constexpr int kSignOk = 0;
+inline constexpr int kSignRefused = -1;  // the representative has Jacobi symbol 0 modulo N
+inline constexpr int kSignFaulty = -2;   // the signature does not recover the block
+
+// Signs a byteCount-byte block (always 32). Every signature is recovered under the modulus and
+// compared with the block before it is handed out: a faulty square root combined by the CRT would
+// reveal a prime factor of the modulus. On a failure the signature is zeroed.
 int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
                 uint32_t signature[32]);
+
+// Lets tests make the arithmetic fail: when set, called with each signature before its check.
+extern void (*signatureFaultHook)(uint32_t signature[32]);
+
+// True when the key's secret part fits its modulus: primeP times primeQ is the modulus (with its
+// top bit set), crtP is ±1 modulo P and 0 modulo Q, crtQ is 0 modulo P and ±1 modulo Q, and both
+// lie below the modulus.
+bool signatureKeyConsistent(const SignatureKey& key);
 
 // Recovers the signed block: 0 with the block in message (up to 64 bytes) and its length in bits;
 // 10 for an impossible residue class of the square; 21-26 when the redundancy checks fail.

@@ -9,10 +9,6 @@
 #include "platform/files.h"
 #include "platform/local_time.h"
 
-#ifdef _WIN32
-#include <share.h>
-#endif
-
 namespace install {
 
 namespace {
@@ -27,12 +23,9 @@ struct FileCloser {
 using OutputFile = std::unique_ptr<FILE, FileCloser>;
 
 OutputFile createTarget(const std::string& fileName) {
-#ifdef _WIN32
-    // Nobody else may open the file while it is being written.
-    FILE* f = _fsopen(fileName.c_str(), "wb", _SH_DENYRW);
-#else
-    FILE* f = std::fopen(fileName.c_str(), "wb");
-#endif
+    // Never through a link planted under the member's name; nobody else may open the file while it
+    // is being written.
+    FILE* f = platform::createFileWithoutLinks(fileName);
     // The pieces written are already large; a second buffer would only copy them again.
     if (f) std::setvbuf(f, nullptr, _IONBF, 0);
     return OutputFile(f);
@@ -47,7 +40,25 @@ void showReadError(Extraction& extraction, ui::Icon icon) {
     extraction.showError("Error reading zip file!", "Error", icon);
 }
 
-int copyStored(PayloadFile& archive, uint32_t size, FILE* out, uLong& crc, Extraction& extraction) {
+// The member's output so far, never beyond its declared size.
+struct Output {
+    FILE* file;
+    uint32_t declared;
+    uint64_t written = 0;
+    bool tooLong = false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+
+    bool write(const unsigned char* data, size_t n) {
+        if (written + n > declared) {
+            tooLong = true;
+            return false;
+        }
+        written += n;
+        return writeAll(file, data, n, crc);
+    }
+};
+
+int copyStored(PayloadFile& archive, uint32_t size, Output& out, Extraction& extraction) {
     unsigned char piece[kStoredPiece];
     for (uint32_t left = size; left > 0;) {
         size_t n = archive.read(piece, std::min<size_t>(left, sizeof piece));
@@ -56,7 +67,7 @@ int copyStored(PayloadFile& archive, uint32_t size, FILE* out, uLong& crc, Extra
             return kExtractFailed;
         }
         extraction.addStoredBytes(n);
-        if (!writeAll(out, piece, n, crc)) return kExtractFailed;
+        if (!out.write(piece, n)) return kExtractFailed;
         left -= static_cast<uint32_t>(n);
     }
     return kExtractOk;
@@ -80,7 +91,7 @@ class Inflater {
     bool ready_ = false;
 };
 
-int inflateMember(PayloadFile& archive, FILE* out, uLong& crc, Extraction& extraction) {
+int inflateMember(PayloadFile& archive, Output& out, Extraction& extraction) {
     unsigned char input[kDeflatedPiece];
     unsigned char window[kWindowSize];
     Inflater inflater;
@@ -104,7 +115,7 @@ int inflateMember(PayloadFile& archive, FILE* out, uLong& crc, Extraction& extra
         if (rc == Z_MEM_ERROR) return kOutOfMemory;
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return kExtractFailed;
         if (zs.avail_out == 0 || rc == Z_STREAM_END) {
-            if (!writeAll(out, window, kWindowSize - zs.avail_out, crc)) return kExtractFailed;
+            if (!out.write(window, kWindowSize - zs.avail_out)) return kExtractFailed;
             zs.next_out = window;
             zs.avail_out = kWindowSize;
         }
@@ -136,22 +147,27 @@ void setLastWriteTime(const std::string& fileName, uint16_t dosDate, uint16_t do
 
 int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::string& fileName,
                   Extraction& extraction) {
-    OutputFile out = createTarget(fileName);
-    if (!out) return kExtractFailed;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    OutputFile file = createTarget(fileName);
+    if (!file) return kExtractFailed;
+    // A member ends at its declared size: more is a damaged archive (or a bomb), not a file.
+    Output out{file.get(), header.uncompressedSize};
     int result;
     if (header.method == kMethodStored) {
-        result = copyStored(archive, header.compressedSize, out.get(), crc, extraction);
+        result = copyStored(archive, header.compressedSize, out, extraction);
     } else if (header.method == kMethodDeflated) {
-        result = inflateMember(archive, out.get(), crc, extraction);
+        result = inflateMember(archive, out, extraction);
     } else {
         extraction.showError(fileName, "Unknown Compression Method!", ui::Icon::Error);
         return kUnknownMethod;
     }
+    if (out.tooLong) {
+        extraction.showError(fileName, "CRC check error!", ui::Icon::Error);
+        return kExtractFailed;
+    }
     if (result != kExtractOk) return result;
 
-    if (std::fclose(out.release()) != 0) return kExtractFailed;
-    if (crc != header.crc32) {
+    if (std::fclose(file.release()) != 0) return kExtractFailed;
+    if (out.crc != header.crc32 || out.written != header.uncompressedSize) {
         extraction.showError(fileName, "CRC check error!", ui::Icon::Error);
         result = kExtractFailed;
     }

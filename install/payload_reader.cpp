@@ -5,6 +5,8 @@
 #include "install/payload_reader.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "crypto/byte_order.h"
@@ -79,8 +81,36 @@ class WindowShown {
     UnzipWindow* window_;
 };
 
+// The byte ranges of the payload that members already took.
+class ClaimedRanges {
+  public:
+    // False when [begin, end) overlaps a range claimed before.
+    bool claim(uint64_t begin, uint64_t end) {
+        auto next = ranges_.lower_bound(begin);
+        if (next != ranges_.end() && next->first < end) return false;
+        if (next != ranges_.begin() && std::prev(next)->second > begin) return false;
+        ranges_.emplace(begin, end);
+        return true;
+    }
+
+  private:
+    std::map<uint64_t, uint64_t> ranges_;  // begin -> end
+};
+
+// The first folder along the relative path, or the path itself, that is a link; "" for none.
+std::string firstLinkOnPath(const std::string& path) {
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != platform::pathSeparator()) continue;
+        if (i == 0) continue;
+        std::string part = path.substr(0, i);
+        if (platform::isLink(part)) return part;
+    }
+    return "";
+}
+
 int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string& installFolder,
                    UninstallScript* script, Extraction& extraction, UnzipWindow* window) {
+    ClaimedRanges claimed;
     int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
     int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
     std::string centralName;
@@ -119,11 +149,36 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         if (member.flags & kFlagSizesAfterData) {
             member.crc32 = getLittleEndian(central + 16);
             member.compressedSize = getLittleEndian(central + 20);
+            member.uncompressedSize = getLittleEndian(central + 24);
+        }
+        // Two entries sharing a member (or part of one) would write its data twice over.
+        const uint64_t start = static_cast<uint64_t>(local);
+        const uint64_t extent = kLocalHeaderSize + getLittleEndian16(header + 26) +
+                                getLittleEndian16(header + 28) + uint64_t{member.compressedSize};
+        if (!claimed.claim(start, start + extent)) {
+            extraction.showError("Error reading zip file!", "Error", ui::Icon::Error);
+            return kExtractFailed;
         }
 
-        // The names decide where files land: one that leaves the install folder is refused.
+        // The names decide where files land: one that leaves the install folder is refused, and
+        // so is one that would be cut (two members could end up under one name).
         std::string name = memberPath(storedName);
+        const uint16_t storedLength = getLittleEndian16(header + 26);
+        if (storedLength > kMaxMemberName || storedName.find('\0') != std::string::npos) {
+            extraction.showError("The file name\n" + name + "\nis longer than " +
+                                     std::to_string(kMaxMemberName) + " characters.",
+                                 "Invalid File Name!", ui::Icon::Error);
+            return kExtractFailed;
+        }
         if (!staysInInstallFolder(name)) {
+            extraction.showError(
+                "The file name\n" + name + "\nleads outside the installation folder.",
+                "Invalid File Name!", ui::Icon::Error);
+            return kExtractFailed;
+        }
+        // A link already in the install folder, on the path or under the name, would send the
+        // write (or the folders made for it) elsewhere.
+        if (!firstLinkOnPath(name).empty()) {
             extraction.showError(
                 "The file name\n" + name + "\nleads outside the installation folder.",
                 "Invalid File Name!", ui::Icon::Error);

@@ -25,7 +25,8 @@ inline constexpr char kPayloadName[] = "data.sz";
 inline constexpr char kUnzipWindowName[] = "Unzipping....";
 // Range of the progress bar.
 inline constexpr int kProgressRange = 128;
-// At most this many characters of a member's name are used.
+// The longest member name; a longer one (or one with a NUL) is refused as "Invalid File Name!",
+// since cut names could collapse into one.
 inline constexpr size_t kMaxMemberName = 260;
 
 // The "Unzipping...." window: a title, a first line naming the payload, a second line for the
@@ -84,15 +85,18 @@ class Extraction {
 // Unpacks setupFolder + payloadName into installFolder (created when missing, then made the
 // current folder). window may be null (no window); script may be null (nothing recorded).
 // Returns kExtractOk, kUnknownMethod, kExtractFailed, kOutOfMemory or kFolderNotMade. Messages
-// shown through ui: a folder not made, an unknown method, a CRC mismatch, a read error inside a
-// member and a name leaving the install folder; other failures (unreadable payload or header,
-// damaged stream, a file that cannot be created or written, memory) show none.
+// shown through ui: a folder not made, an unknown method, a CRC mismatch (also for a member longer
+// or shorter than its declared size), a read error inside a member or entries sharing a member's
+// bytes, a name leaving the install folder (also through a link already there) or too long; other
+// failures (unreadable payload or header, damaged stream, a file that cannot be created or written,
+// memory) show none.
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script);
 
-// Writes the member whose data starts at the archive's position to fileName (replacing it), checks
-// its CRC-32 and sets its last-write time. Returns kExtractOk, kUnknownMethod, kExtractFailed or
+// Writes the member whose data starts at the archive's position to fileName (replacing it, never
+// through a link), stopping at its declared size, checks its size and CRC-32 and sets its
+// last-write time. Returns kExtractOk, kUnknownMethod, kExtractFailed or
 // kOutOfMemory.
 int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::string& fileName,
                   Extraction& extraction);

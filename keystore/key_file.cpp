@@ -3,6 +3,7 @@
 
 #include "crypto/byte_order.h"
 #include "crypto/des.h"
+#include "crypto/signature_scheme.h"
 #include "crypto/wipe.h"
 #include "keystore/signature_id.h"
 #include "keystore/key_file.h"
@@ -86,6 +87,9 @@ int readPrivateKeyFile(SignatureKey& key, const uint8_t desKey8[8], FILE* file) 
                 } else {
                     key.validFrom = static_cast<int32_t>(getBigEndian(clear + 128));
                     key.validTo = static_cast<int32_t>(getBigEndian(clear + 132));
+                    // A damaged secret part would sign with a faulty root, which gives the
+                    // modulus's factors away; it reads as a damaged file.
+                    if (!signatureKeyConsistent(key)) result = kKeyFileWrongPassPhrase;
                 }
             }
         }

@@ -22,7 +22,8 @@ int writePrivateKeyFile(const SignatureKey& key, const uint8_t desKey8[8], FILE*
 
 // Reads either format from a stream opened for binary reading.
 // Returns kKeyFileOk, kKeyFileShortRead, or kKeyFileWrongPassPhrase when the decrypted modulus
-// differs from the clear one. The record is wiped on failure.
+// differs from the clear one or the secret part does not fit it (primes, CRT coefficients). The
+// record is wiped on failure.
 int readPrivateKeyFile(SignatureKey& key, const uint8_t desKey8[8], FILE* file);
 
 // Reads only the clear modulus and validity pair (validity2[0] = from, [1] = to).

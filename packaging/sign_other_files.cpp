@@ -111,6 +111,12 @@ bool writeOutput(const std::string& working, const std::string& output,
     return true;
 }
 
+// "%b %d, %Y %H:%M:%S UTC".
+std::string utcValidityText(int32_t seconds) {
+    std::string text = formatUtcTime(seconds);
+    return text.substr(0, text.size() - 3) + "UTC";
+}
+
 void removeScratch(const std::string& path) {
     if (path.empty()) return;
     platform::setFileAttributes(path, platform::kAttributeNormal);
@@ -124,6 +130,17 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     AppSettings& s = w.settings();
     report(w, "Start signing..", "Start signing..");
     w.enableSigningControls(false);
+
+    // A time stamp outside the key's validity makes a file that no verifier accepts.
+    const int64_t now = platform::nowSeconds();
+    if (now < key.validFrom || now > key.validTo) {
+        ui.showMessage(message("The signature is not valid at this time. It is valid from " +
+                                   utcValidityText(key.validFrom) + " to " +
+                                   utcValidityText(key.validTo) + ".",
+                               "Error Creating Signing file", Icon::Warning));
+        w.enableSigningControls(true);
+        return;
+    }
 
     w.checking = true;
     std::unique_ptr<ui::Progress> bar;
@@ -178,7 +195,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
 
     uint32_t flags = choice.textMode ? TRAILER_TEXT : 0;
     if (w.signatureNotarized) flags |= TRAILER_NOTARIZED;
-    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+    const uint32_t timeStamp = static_cast<uint32_t>(now);
     const uint32_t serial = static_cast<uint32_t>(s.SerialNumber);
 
     std::string certificateFile;
@@ -187,9 +204,10 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     if (w.signatureNotarized) {
         certificateFile = certificateListPathFor(s.DefZIPKeyFile);
     } else {
-        signerBlock = platform::makeTempFile(s.workFolder, "XYL");
-        if (signerBlock.empty() ||
-            writeSignerInformation(signerBlock, s.UnnotaName, s.UnnotaXinfo,
+        // Created exclusively under a name of its own: never a file or link already there.
+        FILE* block = platform::createScratchFile(s.workFolder, "XYL", signerBlock);
+        if (block == nullptr ||
+            writeSignerInformation(block, s.UnnotaName, s.UnnotaXinfo,
                                    SignerInformationForm::Windowed) != kSignerInformationWritten) {
             result = kTrailerCannotOpenCertificate;  // no silent unnotarized-without-block
         }

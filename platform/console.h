@@ -3,6 +3,10 @@
 
 namespace platform {
 
+// Opens the null device on any of the three standard descriptors that is closed, so that the
+// first file the program opens never stands in for one of them. Nothing to do on Windows.
+void ensureStandardStreams();
+
 // True when standard input is an interactive console (not a pipe or a file).
 bool standardInputIsConsole();
 

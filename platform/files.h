@@ -59,6 +59,23 @@ bool removeFolder(const std::string& path);
 // Creates a new empty file named prefix + unique part in folder and returns its path, or "".
 std::string makeTempFile(const std::string& folder, const std::string& prefix);
 
+// Creates a new file under a unique name (prefix + unique part) in folder, exclusively: never an
+// existing file, never through a link planted under the name. Returns the stream open for binary
+// writing with its path in path, or nullptr.
+FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path);
+
+// True when the name itself is a symbolic link (natively) or a reparse point (Windows: symbolic
+// links and junctions), whatever it points at.
+bool isLink(const std::string& path);
+
+// Creates or truncates a file for binary writing without following a link at the name (a link is
+// refused, never written through); on Windows nobody else may open the file while it is open.
+// Returns nullptr on failure.
+FILE* createFileWithoutLinks(const std::string& path);
+
+// Gives to the permission bits of from (as cp -p does); where files carry no such bits, true.
+bool copyPermissions(const std::string& from, const std::string& to);
+
 // 64-bit positions in an open stream, whatever the C library's long is.
 bool seekStream(FILE* file, int64_t offset, int whence);
 int64_t tellStream(FILE* file);  // -1 on failure

@@ -44,6 +44,27 @@ class SettingsKey {
     std::unique_ptr<Impl> impl_;
 };
 
+// Holds the whole store for a read-modify-write that other programs must not interleave with (the
+// serial number: read, used and advanced). Natively the store's lock file, on Windows a named
+// mutex. The same process may use SettingsKey while holding it.
+class SettingsLock {
+  public:
+    SettingsLock();
+    ~SettingsLock();
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The store's file when it exists but cannot be read as a registry export; "" when the store is
+// fine (the registry always is). Such a file is never written: every change is refused, so that
+// none of its values is lost.
+std::string unreadableSettingsStore();
+
 // Deletes one key. Like the registry, refuses a key that still has subkeys.
 bool deleteSettingsKey(RootKey root, const std::string& path);
 

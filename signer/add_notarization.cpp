@@ -20,7 +20,8 @@ class AskingQuestions : public CertificateListQuestions {
     InvalidEntryChoice invalidEntryFound() override {
         Answer a = ui_.showMessage(ui::message(
             "An INVALID entry has been found in notary certificates. Do you want to remove it?",
-            "Remove Invalid Certificate?", Icon::Question, Buttons::YesNoCancel));
+            "Remove Invalid Certificate?", Icon::Question, Buttons::YesNoCancel,
+            1));  // No: Enter must not drop a certificate
         if (a == Answer::Yes) return InvalidEntryChoice::Remove;
         if (a == Answer::No) return InvalidEntryChoice::Keep;
         return InvalidEntryChoice::Cancel;
@@ -28,8 +29,8 @@ class AskingQuestions : public CertificateListQuestions {
     bool replaceCertificate(const NotaryCertificate& older,
                             const NotaryCertificate& newer) override {
         return ui_.showMessage(ui::message(replaceCertificateQuestion(older, newer),
-                                           "Replacing Certificate?", Icon::Question,
-                                           Buttons::YesNo)) == Answer::Yes;
+                                           "Replacing Certificate?", Icon::Question, Buttons::YesNo,
+                                           1)) == Answer::Yes;  // No: Yes drops the older one
     }
 
   private:

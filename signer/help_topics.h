@@ -9,6 +9,8 @@ inline constexpr int kHelpSerialNumber = 4;
 inline constexpr int kHelpFolderPicker = 5;
 inline constexpr int kHelpSignatureFolder = 6;
 inline constexpr int kHelpSelectSignature = 7;
+inline constexpr int kHelpSelfExtractorOptions = 8;
+inline constexpr int kHelpSelfInstallerOptions = 9;
 
 // Topics of the small dialogs, numbered apart from the windows'.
 inline constexpr int kHelpPassPhrase = 20;

@@ -96,7 +96,8 @@ SignatureSelectionDialog::Outcome SignatureSelectionDialog::check(const std::str
                            : "Signature data is corrupted for:\n";
     ui::Answer a =
         ui_.showMessage(message(lead + id + "\n" + "Do you want to remove this signature?",
-                                "Signature Data Corrupted", ui::Icon::Warning, ui::Buttons::YesNo));
+                                "Signature Data Corrupted", ui::Icon::Warning, ui::Buttons::YesNo,
+                                1));  // No: Enter must not delete a key file
     if (a == ui::Answer::Yes) {
         removeSignatureFiles(folder_, id, true);
         return Outcome::Removed;

@@ -18,7 +18,8 @@ constexpr size_t kChunks = 8;
 // disk. A buffer is refilled only after the digest has released it.
 class ChunkCopier {
   public:
-    ChunkCopier(FILE* in, FILE* out) : in_(in), out_(out), thread_([this] { run(); }) {}
+    ChunkCopier(FILE* in, FILE* out, int64_t* unprotectedText)
+        : in_(in), out_(out), unprotectedText_(unprotectedText), thread_([this] { run(); }) {}
     ~ChunkCopier() { finish(); }
 
     // Waits for chunk i. False when the copy failed; otherwise data and length (less than a full
@@ -71,6 +72,7 @@ class ChunkCopier {
             }
             // The digest only reads the chunk too, so both may use it at the same time.
             const bool written = n == 0 || std::fwrite(chunk, 1, n, out_) == n;
+            if (unprotectedText_ != nullptr) *unprotectedText_ += unprotectedTextBytes(chunk, n);
             std::lock_guard<std::mutex> lock(mutex_);
             if (!written) failed_ = true;
             if (failed_ || last) {
@@ -83,6 +85,7 @@ class ChunkCopier {
 
     FILE* in_;
     FILE* out_;
+    int64_t* unprotectedText_;  // written by the copying thread only, read after finish()
     std::vector<std::vector<uint8_t>> buffers_{kChunks, std::vector<uint8_t>(kChunk)};
     size_t lengths_[kChunks] = {};
     std::mutex mutex_;
@@ -97,13 +100,16 @@ class ChunkCopier {
 
 }  // namespace
 
-bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix) {
-    return copyWithDigest(from, to, prefix, DigestProgress{}) == CopyResult::Copied;
+bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText) {
+    return copyWithDigest(from, to, prefix, DigestProgress{}, unprotectedText) ==
+           CopyResult::Copied;
 }
 
 CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
-                          const DigestProgress& progress) {
+                          const DigestProgress& progress, int64_t* unprotectedText) {
     if (progress) signAbortRequested.store(0);
+    if (unprotectedText != nullptr) *unprotectedText = 0;
     FILE* in = std::fopen(from.c_str(), "rb");
     if (in == nullptr) return CopyResult::Failed;
     int64_t total = 0;
@@ -123,7 +129,7 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
     }
     CopyResult result = CopyResult::Copied;
     {
-        ChunkCopier copier(in, out);
+        ChunkCopier copier(in, out, unprotectedText);
         int64_t done = 0;
         for (size_t i = 0;; ++i) {
             const uint8_t* data = nullptr;

@@ -2,13 +2,16 @@
 // that a long file is read only once (both signers copy before they sign).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "trailer/file_digest.h"
 
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
-// either file cannot be opened or a read or write fails.
-bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix);
+// either file cannot be opened or a read or write fails. With unprotectedText, also counts the
+// bytes a text-mode signature would not protect (on the copying thread, off the digest's path).
+bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText = nullptr);
 
 enum class CopyResult { Copied, Failed, Aborted };
 
@@ -16,4 +19,4 @@ enum class CopyResult { Copied, Failed, Aborted };
 // Like fileDigest it clears signAbortRequested at the start and polls it after each report; a set
 // flag ends the copy with Aborted (the copy is then incomplete).
 CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
-                          const DigestProgress& progress);
+                          const DigestProgress& progress, int64_t* unprotectedText = nullptr);

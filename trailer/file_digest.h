@@ -53,6 +53,10 @@ class DigestPrefix {
     State state_;
 };
 
+// The bytes that text folding does not protect besides blanks and line ends: controls other than
+// tab, CR and LF, DEL, and everything above 0x7E ("ë" may become "é" unnoticed).
+int64_t unprotectedTextBytes(const uint8_t* bytes, size_t count);
+
 // MD5 of the file in its current state. Binary mode feeds it in pieces of up to 2000 bytes; text
 // mode passes bytes 0x21 to 0x7E, turns each run of other bytes into one space and ends with a
 // space. Returns the number of bytes read, or one of the negative results above. With a prefix

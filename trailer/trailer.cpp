@@ -129,7 +129,8 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     putBigEndian(block + 28, serialNumber);
     uint32_t signature[32];
     // The trailer speaks its own codes: whatever the primitive's reason, no signature came out.
-    if (signMessage(key, kMessageBlockBytes, block, signature) != 0) return kTrailerSigningRefused;
+    if (signMessage(key, kMessageBlockBytes, block, signature) != kSignOk)
+        return kTrailerSigningRefused;
 
     file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;

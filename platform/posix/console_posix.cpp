@@ -1,9 +1,19 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace platform {
+
+void ensureStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        // open returns the lowest free descriptor, which is this one.
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) ::close(opened);
+    }
+}
 
 bool standardInputIsConsole() { return isatty(STDIN_FILENO) == 1; }
 

@@ -218,6 +218,48 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
     return std::string(buffer.data());
 }
 
+FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path) {
+    std::string name =
+        withSeparator(folder.empty() ? std::string("./") : folder) + prefix + "XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    // O_CREAT | O_EXCL: fails on any existing name, a symbolic link included.
+    int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(buffer.data());
+        return nullptr;
+    }
+    path = buffer.data();
+    return file;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+FILE* createFileWithoutLinks(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
+bool copyPermissions(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (stat(from.c_str(), &st) != 0) return false;
+    return chmod(to.c_str(), st.st_mode & 07777) == 0;
+}
+
 bool seekStream(FILE* file, int64_t offset, int whence) {
     return fseeko(file, static_cast<off_t>(offset), whence) == 0;
 }

@@ -3,6 +3,7 @@
 // under an exclusive lock on a companion lock file, so concurrent programs never lose a value.
 #include "platform/settings.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -89,21 +90,37 @@ std::string quote(const std::string& s) {
     return out + '"';
 }
 
-std::vector<Section> parse(std::istream& in) {
-    std::vector<Section> sections;
+// False when the text is no registry export: another header, a line that is neither a key, a
+// value, a comment nor the continuation of a value, a value before the first key.
+bool parse(std::istream& in, std::vector<Section>& sections) {
     std::string line;
+    bool header = false;
+    bool continued = false;  // the previous line was a raw value ending in a backslash
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (continued) {
+            sections.back().values.back().text += "\r\n" + line;
+            continued = !line.empty() && line.back() == '\\';
+            continue;
+        }
         if (line.empty()) continue;
-        if (line.front() == '[' && line.back() == ']') {
+        if (!header) {
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
+            if (line != "REGEDIT4" && line != "Windows Registry Editor Version 5.00") return false;
+            header = true;
+            continue;
+        }
+        if (line.front() == ';') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.size() < 3) return false;
             sections.push_back({line.substr(1, line.size() - 2), {}});
             continue;
         }
-        if (sections.empty() || line.front() != '"') continue;
+        if (sections.empty() || line.front() != '"') return false;
         size_t pos = 0;
         Value v;
         v.name = unquote(line, pos);
-        if (pos >= line.size() || line[pos] != '=') continue;
+        if (pos >= line.size() || line[pos] != '=') return false;
         std::string rest = line.substr(pos + 1);
         if (!rest.empty() && rest.front() == '"') {
             size_t p = 0;
@@ -115,10 +132,12 @@ std::vector<Section> parse(std::istream& in) {
         } else {
             v.kind = Value::Raw;
             v.text = rest;
+            continued = !rest.empty() && rest.back() == '\\';
         }
         sections.back().values.push_back(v);
     }
-    return sections;
+    // An empty file holds nothing that could be lost.
+    return (header || sections.empty()) && !in.bad();
 }
 
 std::string render(const std::vector<Section>& sections) {
@@ -143,9 +162,14 @@ std::string render(const std::vector<Section>& sections) {
     return out.str();
 }
 
+// Set while this process holds a SettingsLock, which the store's own locks then stand in for.
+bool heldBySettingsLock = false;
+
 class StoreLock {
   public:
     StoreLock(const std::string& file, bool exclusive) {
+        // A second lock of the same file would wait for the one this process holds.
+        if (heldBySettingsLock) return;
         makeParentFolders(file);
         fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
@@ -160,10 +184,24 @@ class StoreLock {
     int fd_ = -1;
 };
 
-std::vector<Section> load(const std::string& file) {
+enum class Loaded { Missing, Read, Unreadable };
+
+Loaded loadChecked(const std::string& file, std::vector<Section>& sections) {
+    sections.clear();
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 && errno == ENOENT) return Loaded::Missing;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    return parse(in);
+    if (!in || !S_ISREG(st.st_mode) || !parse(in, sections)) {
+        sections.clear();
+        return Loaded::Unreadable;
+    }
+    return Loaded::Read;
+}
+
+std::vector<Section> load(const std::string& file) {
+    std::vector<Section> sections;
+    loadChecked(file, sections);
+    return sections;
 }
 
 bool save(const std::string& file, const std::vector<Section>& sections) {
@@ -219,7 +257,8 @@ struct SettingsKey::Impl {
     template <typename Change>
     bool modify(Change change) {
         StoreLock lock(file, true);
-        std::vector<Section> sections = load(file);
+        std::vector<Section> sections;
+        if (loadChecked(file, sections) == Loaded::Unreadable) return false;
         Section* s = findSection(sections, path);
         if (s == nullptr) {
             sections.push_back({path, {}});
@@ -263,7 +302,8 @@ SettingsKey SettingsKey::create(RootKey root, const std::string& path) {
     std::string file = storePath();
     std::string full = fullKeyPath(root, path);
     StoreLock lock(file, true);
-    std::vector<Section> sections = load(file);
+    std::vector<Section> sections;
+    if (loadChecked(file, sections) == Loaded::Unreadable) return key;
     if (!keyExists(sections, full)) {
         sections.push_back({full, {}});
         if (!save(file, sections)) return key;
@@ -347,7 +387,8 @@ bool deleteSettingsKey(RootKey root, const std::string& path) {
     std::string full = fullKeyPath(root, path);
     if (full == rootKeyName(root)) return false;
     StoreLock lock(file, true);
-    std::vector<Section> sections = load(file);
+    std::vector<Section> sections;
+    if (loadChecked(file, sections) == Loaded::Unreadable) return false;
     bool found = false;
     for (const Section& s : sections) {
         if (isBelow(s.path, full)) return false;  // still has subkeys
@@ -361,6 +402,29 @@ bool deleteSettingsKey(RootKey root, const std::string& path) {
         sections.push_back({parent, {}});
     }
     return save(file, sections);
+}
+
+struct SettingsLock::Impl {
+    int fd = -1;
+};
+
+SettingsLock::SettingsLock() : impl_(std::make_unique<Impl>()) {
+    std::string file = storePath();
+    makeParentFolders(file);
+    impl_->fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (impl_->fd >= 0 && flock(impl_->fd, LOCK_EX) == 0) heldBySettingsLock = true;
+}
+
+SettingsLock::~SettingsLock() {
+    if (impl_->fd >= 0) ::close(impl_->fd);
+    heldBySettingsLock = false;
+}
+
+std::string unreadableSettingsStore() {
+    std::string file = storePath();
+    StoreLock lock(file, false);
+    std::vector<Section> sections;
+    return loadChecked(file, sections) == Loaded::Unreadable ? file : std::string();
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 namespace platform {
 
+void ensureStandardStreams() {}
+
 bool standardInputIsConsole() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;

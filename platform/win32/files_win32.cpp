@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -143,6 +145,68 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
     if (GetTempFileNameA(dir.c_str(), prefix.c_str(), 0, buffer) == 0) return "";
     return buffer;
 }
+
+FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path) {
+    std::string base = withSeparator(folder.empty() ? std::string(".") : folder) + prefix;
+    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (DWORD attempt = 0; attempt < 1000; ++attempt) {
+        char unique[16];
+        std::snprintf(unique, sizeof unique, "%08lX.tmp",
+                      static_cast<unsigned long>(seed + attempt * 7919u));
+        std::string name = base + unique;
+        // CREATE_NEW never opens an existing name, a reparse point included.
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return nullptr;
+        }
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+        FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+        if (file == nullptr) {
+            if (fd < 0) {
+                CloseHandle(h);
+            } else {
+                _close(fd);
+            }
+            DeleteFileA(name.c_str());
+            return nullptr;
+        }
+        path = name;
+        return file;
+    }
+    return nullptr;
+}
+
+bool isLink(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+FILE* createFileWithoutLinks(const std::string& path) {
+    if (isLink(path)) return nullptr;
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a reparse point itself rather than its target; one that
+    // appeared since the check is refused below. No sharing while the file is written.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) _close(fd);
+    return file;
+}
+
+bool copyPermissions(const std::string&, const std::string&) { return true; }
 
 bool seekStream(FILE* file, int64_t offset, int whence) {
     return _fseeki64(file, offset, whence) == 0;

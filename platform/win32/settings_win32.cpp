@@ -152,6 +152,29 @@ std::vector<std::string> SettingsKey::subkeyNames() const {
     return names;
 }
 
+struct SettingsLock::Impl {
+    HANDLE mutex = nullptr;
+};
+
+SettingsLock::SettingsLock() : impl_(std::make_unique<Impl>()) {
+    impl_->mutex = CreateMutexA(nullptr, FALSE, "QVN File Signer settings");
+    if (impl_->mutex == nullptr) return;
+    // An abandoned mutex (its holder ended without releasing it) is ours all the same.
+    DWORD waited = WaitForSingleObject(impl_->mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(impl_->mutex);
+        impl_->mutex = nullptr;
+    }
+}
+
+SettingsLock::~SettingsLock() {
+    if (impl_->mutex == nullptr) return;
+    ReleaseMutex(impl_->mutex);
+    CloseHandle(impl_->mutex);
+}
+
+std::string unreadableSettingsStore() { return ""; }
+
 bool deleteSettingsKey(RootKey root, const std::string& path) {
     return RegDeleteKeyA(rootHandle(root), path.c_str()) == ERROR_SUCCESS;
 }

@@ -7,6 +7,7 @@
 #include "keystore/settings_location.h"
 #include "platform/socket.h"
 #include "signer/app_settings.h"
+#include "signer/help_guide.h"
 #include "signer/help_topics.h"
 #include "signer/steps_window.h"
 #include "signer/win32/views.h"
@@ -26,6 +27,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     SignerUi ui("vanemark", settings.homeFolder + kHelpFileName);
     registerSignerViews(ui);
+    ui.helpGuideAddress = [guide = settings.homeFolder + kHelpGuideFileName](int topic) {
+        return helpGuideAddress(guide, topic);
+    };
     try {
         runWindowLoop(ui, settings);
     } catch (const std::exception& e) {

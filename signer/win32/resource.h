@@ -8,6 +8,8 @@
 #include "signer/win32/notarization_preview_resource.h"
 #include "signer/win32/pass_phrase_resource.h"
 #include "signer/win32/selection_resource.h"
+#include "signer/win32/self_extractor_options_resource.h"
+#include "signer/win32/self_installer_options_resource.h"
 #include "signer/win32/serial_number_resource.h"
 #include "signer/win32/signature_folder_resource.h"
 #include "signer/win32/signing_resource.h"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "packaging/self_extractor.h"
 #include "packaging/sign_other_files.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
@@ -109,6 +110,8 @@ class SigningView : public View<SigningWindow> {
             case IDC_CHANGE: model_.changeDefaultFolder(); break;
             case IDC_SIGNING_HELP: model_.helpPressed(); break;
             case IDC_SIGN_OTHER: signOtherFiles(model_); break;
+            case IDC_SELF_EXTRACTOR: MakeSelfExtractor(model_); break;
+            case IDC_SELF_INSTALLER: MakeSelfInstaller(model_); break;
             case IDC_SIGNING_EXIT:
             case IDCANCEL:
                 if (model_.exitRequested()) end(IDOK);

@@ -7,6 +7,8 @@
 #include "signer/win32/notarization_preview_view.h"
 #include "signer/win32/pass_phrase_view.h"
 #include "signer/win32/selection_view.h"
+#include "signer/win32/self_extractor_options_view.h"
+#include "signer/win32/self_installer_options_view.h"
 #include "signer/win32/serial_number_view.h"
 #include "signer/win32/signature_folder_view.h"
 #include "signer/win32/signing_view.h"
@@ -35,4 +37,6 @@ void registerSignerViews(ui::win32::Win32Ui& ui) {
     addNotarizationPreviewView(ui);
     addIdEntryView(ui);
     addSubmitAgreementView(ui);
+    addSelfExtractorOptionsView(ui);
+    addSelfInstallerOptionsView(ui);
 }

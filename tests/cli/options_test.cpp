@@ -19,3 +19,14 @@ TEST(CliOptions, AnythingElseIsAFileArgument) {
     EXPECT_TRUE(parseCommandLine({"-p", "a", "b"}).hasPassPhrase);  // an empty pass phrase
     EXPECT_EQ(parseCommandLine({"-k", "a", "b"}).keyFile, "");
 }
+
+// The pass phrase lives in one buffer of the options, which a later -p and wipePassPhrase clear.
+TEST(CliOptions, APassPhraseIsHeldOnceAndWiped) {
+    CliOptions o = parseCommandLine({"-pfirst secret", "-psecond", "in", "out"});
+    EXPECT_EQ(o.passPhrase, "second");
+    EXPECT_TRUE(isPassPhraseOption("-Pxyz"));
+    EXPECT_FALSE(isPassPhraseOption("-kxyz"));
+    wipePassPhrase(o);
+    EXPECT_TRUE(o.passPhrase.empty());
+    EXPECT_TRUE(o.hasPassPhrase) << "given, even though no longer held";
+}

@@ -193,6 +193,27 @@ TEST(Signature, RecoversEveryBlockForBothJacobiSymbolsAndForNMinusTheSignature) 
     EXPECT_GT(minus, 20);
 }
 
+// A signature that does not recover its block is never handed out: a faulty CRT root would give
+// the factors away. Faults made in the arithmetic and in the key's coefficients are both caught.
+TEST(Signature, FaultySignaturesAreCaughtBeforeTheyLeave) {
+    const SignatureKey& key = testKey();
+    EXPECT_TRUE(signatureKeyConsistent(key));
+    uint8_t block[32];
+    for (int i = 0; i < 32; ++i) block[i] = static_cast<uint8_t>(7 * i + 1);
+    uint32_t sig[32];
+
+    signatureFaultHook = [](uint32_t s[32]) { s[3] ^= 0x10u; };
+    EXPECT_EQ(signMessage(key, 32, block, sig), kSignFaulty);
+    signatureFaultHook = nullptr;
+    EXPECT_TRUE(loongiszero(32, sig)) << "the faulty signature is not kept";
+
+    SignatureKey damaged = key;
+    ++damaged.crtQ[0];
+    EXPECT_FALSE(signatureKeyConsistent(damaged));
+    EXPECT_EQ(signMessage(damaged, 32, block, sig), kSignFaulty);
+    EXPECT_EQ(signMessage(key, 32, block, sig), kSignOk);
+}
+
 TEST(Signature, ArbitrarySignaturesFailWithoutHarm) {
     const SignatureKey& key = testKey();
     std::mt19937 rng(5);

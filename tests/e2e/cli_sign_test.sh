@@ -57,7 +57,7 @@ check "serial in the signed block" [ "$(field "$v" serial)" = 1 ]
 check "console form of the signer block" has_signer_block "$work/out.bin"
 check "no SC row from the console signer" [ "$(field "$v" sc-row)" = no ]
 check "output starts with the input" cmp -s "$work/in.bin" <(head -c "$(stat -c %s "$work/in.bin")" "$work/out.bin")
-check "signer block file removed" [ ! -e "$tmp/XYL1223.nci" ]
+check "signer block scratch file removed" [ -z "$(find "$tmp" -mindepth 1)" ]
 # The input's last-write time (100 ns since 1601) is recorded in the header row.
 want="$(python3 -c "import os; t = os.stat('$work/in.bin').st_mtime_ns // 100 + 116444736000000000; print('%08X %08X' % (t & 0xFFFFFFFF, t >> 32))")"
 check "input's last-write time in the header" [ "$(field "$v" header | cut -d' ' -f6-7)" = "$want" ]

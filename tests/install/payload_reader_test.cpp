@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
@@ -189,23 +193,123 @@ TEST_F(PayloadTest, EmptyArchiveMakesOnlyTheInstallFolder) {
     EXPECT_EQ(window_.closed, 1);
 }
 
-TEST_F(PayloadTest, NamesAreCutAt260Characters) {
-    std::string name;
-    while (name.size() < 297) name += "abcdefgh/";
-    name += "xyz";  // 300 characters; the first 260 end inside a component
-    ASSERT_EQ(name.size(), 300u);
-    std::string cut = name.substr(0, 260);
-    int result = extract(buildZip({{.name = name, .data = "long", .method = 0}}));
+// A cut name could collapse two members into one, the second overwriting the first: a name longer
+// than 260 characters (or holding a NUL) is refused, one of 260 is taken as it is.
+TEST_F(PayloadTest, NamesThatWouldBeCutAreRefused) {
+    std::string longest;
+    while (longest.size() < 251) longest += "abcdefgh/";
+    longest += std::string(260 - longest.size(), 'z');
+    ASSERT_EQ(longest.size(), 260u);
+    struct Case {
+        const char* what;
+        std::string name;
+    } cases[] = {{"261 characters", longest + "x"},
+                 {"300 characters", longest + std::string(40, 'y')},
+                 {"a NUL inside", std::string("first.txt\0second", 17)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.messages.clear();
+        std::string payload = buildZip({{.name = "ok.txt", .data = "fine", .method = 0},
+                                        {.name = c.name, .data = "second", .method = 0}});
+        EXPECT_EQ(extract(payload), install::kExtractFailed);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].title, "Invalid File Name!");
+        EXPECT_EQ(lines_, std::vector<std::string>{fileLine("ok.txt")});
+        platform::setCurrentDirectory(previous_);
+    }
+    int result = extract(buildZip({{.name = longest, .data = "long", .method = 0}}));
     ASSERT_FALSE(lines_.empty());
-    EXPECT_EQ(lines_[0], fileLine(cut));
+    EXPECT_EQ(lines_[0], fileLine(longest));
 #ifdef _WIN32
     // Beside the install folder the name passes the Windows path limit; only the listing counts.
     (void)result;
 #else
     EXPECT_EQ(result, install::kExtractOk);
-    EXPECT_EQ(readFileText(install_ + cut), "long");
+    EXPECT_EQ(readFileText(install_ + longest), "long");
 #endif
 }
+
+// A member ends at its declared size: a small declaration that inflates to much more, a stored
+// member with more or fewer bytes than declared, are damaged archives, with the CRC message.
+TEST_F(PayloadTest, DeclaredSizesAreEnforced) {
+    const std::string big(4 << 20, 'x');
+    struct Case {
+        const char* what;
+        ZipMember member;
+    } cases[] = {
+        {"100 bytes declared, 4 MiB inflated",
+         {.name = "bomb.bin", .data = std::string(100, 'x'), .rawData = deflateRaw(big)}},
+        {"the same with the sizes after the data",
+         {.name = "bomb.bin",
+          .data = std::string(100, 'x'),
+          .sizesAfterData = true,
+          .rawData = deflateRaw(big)}},
+        {"stored, more bytes than declared",
+         {.name = "more.bin", .data = "abc", .method = 0, .rawData = "abcdef"}},
+        {"deflated, fewer bytes than declared",
+         {.name = "fewer.bin",
+          .data = "abcdef",
+          .crc = crc32Of("abc"),
+          .rawData = deflateRaw("abc")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.messages.clear();
+        EXPECT_EQ(extract(buildZip({c.member})), install::kExtractFailed);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].title, "CRC check error!");
+        uint64_t size = 0;
+        ASSERT_TRUE(platform::getFileSize(install_ + c.member.name, size));
+        EXPECT_LE(size, c.member.data.size()) << "nothing beyond the declared size is written";
+        platform::setCurrentDirectory(previous_);
+    }
+}
+
+// Central entries whose local headers overlap would write one member several times (a small
+// archive filling the disk): the second such entry is refused as a damaged archive.
+TEST_F(PayloadTest, EntriesSharingAMemberAreRefused) {
+    std::vector<ZipMember> members = {{.name = "a.txt", .data = std::string(1000, 'a')}};
+    for (int i = 0; i < 7; ++i) {
+        members.push_back({.name = "copy" + std::to_string(i) + ".txt", .localOffset = 0});
+    }
+    EXPECT_EQ(extract(buildZip(members)), install::kExtractFailed);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Error reading zip file!");
+    EXPECT_EQ(lines_, std::vector<std::string>{fileLine("a.txt")});
+    platform::setCurrentDirectory(previous_);
+
+    // An offset into the middle of the first member's data overlaps too.
+    ui_.messages.clear();
+    EXPECT_EQ(extract(buildZip({{.name = "a.txt", .data = std::string(1000, 'a'), .method = 0},
+                                {.name = "b.txt", .data = "b", .localOffset = 100}})),
+              install::kExtractFailed);
+    EXPECT_EQ(lines_, std::vector<std::string>{fileLine("a.txt")});
+}
+
+#ifndef _WIN32
+// Links already in the install folder are never written through: one named like a member, and a
+// linked folder on a member's path, both pointing outside.
+TEST_F(PayloadTest, LinksInTheInstallFolderAreNotFollowed) {
+    const std::string outside = setup_ + "outside" + platform::pathSeparator();
+    ASSERT_TRUE(platform::createFolder(outside.substr(0, outside.size() - 1)));
+    ASSERT_TRUE(writeFileText(outside + "victim.txt", "victim"));
+    ASSERT_TRUE(platform::createFolder(install_.substr(0, install_.size() - 1)));
+    ASSERT_EQ(symlink((outside + "victim.txt").c_str(), (install_ + "member.txt").c_str()), 0);
+    ASSERT_EQ(symlink(outside.substr(0, outside.size() - 1).c_str(), (install_ + "linked").c_str()),
+              0);
+    for (const char* name : {"member.txt", "linked/victim.txt", "linked/sub/new.txt"}) {
+        SCOPED_TRACE(name);
+        ui_.messages.clear();
+        EXPECT_EQ(extract(buildZip({{.name = name, .data = "overwritten", .method = 0}})),
+                  install::kExtractFailed);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].title, "Invalid File Name!");
+        EXPECT_EQ(readFileText(outside + "victim.txt"), "victim");
+        EXPECT_FALSE(platform::folderExists(outside + "sub")) << "no folder made through the link";
+        platform::setCurrentDirectory(previous_);
+    }
+}
+#endif
 
 struct BadPayload {
     const char* what;

@@ -3,22 +3,19 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "crypto/des.h"
 #include "crypto/pass_phrase.h"
 #include "keystore/key_file.h"
+#include "tests/certs/test_keys.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
+// A real key pair (the reader checks the secret part against the modulus) of one of a few seeds.
 SignatureKey randomKey(uint32_t seed) {
-    std::mt19937 rng(seed);
-    SignatureKey key{};
-    key.wordCount = 32;
-    uint32_t* words = key.primeP;
-    for (int i = 0; i < 132; ++i) words[i] = rng();
-    key.validFrom = 946684800;
-    key.validTo = 1893456000;
+    SignatureKey key = testcerts::testKey(static_cast<int>(seed % 3));
     key.createdAt = 946684801;
     key.reserved = 0;
     return key;
@@ -139,6 +136,52 @@ TEST(PrivateKeyFile, ShortAndForeignFiles) {
     writeFileBytes(p, foreign);
     SignatureKey back{};
     EXPECT_EQ(readKey(p, "p", back), kKeyFileWrongPassPhrase);
+}
+
+// A secret part that does not fit the modulus would sign with a faulty root, which reveals the
+// factors; every such file reads as damaged, whatever the pass phrase.
+TEST(PrivateKeyFile, DamagedSecretPartReadsAsDamaged) {
+    const SignatureKey good = randomKey(7);
+    std::string path = writeKey(good, "p", scratchFolder() + "k.key");
+    const std::vector<uint8_t> bytes = readFileBytes(path);
+    // One bit flipped anywhere in the encrypted primes, coefficients and modulus.
+    for (size_t offset = 12; offset < 12 + 528; ++offset) {
+        std::vector<uint8_t> flipped = bytes;
+        flipped[offset] ^= static_cast<uint8_t>(1u << (offset % 8));
+        std::string p = scratchFolder() + "flipped.key";
+        writeFileBytes(p, flipped);
+        SignatureKey back{};
+        ASSERT_EQ(readKey(p, "p", back), kKeyFileWrongPassPhrase) << "offset " << offset;
+        EXPECT_EQ(back.primeP[0], 0u) << "wiped";
+    }
+    struct Case {
+        const char* what;
+        void (*damage)(SignatureKey&);
+    } cases[] = {
+        {"crtP + 1", [](SignatureKey& k) { ++k.crtP[0]; }},
+        {"crtP - 1", [](SignatureKey& k) { --k.crtP[0]; }},
+        {"crtQ + 1", [](SignatureKey& k) { ++k.crtQ[0]; }},
+        {"crtQ - 1", [](SignatureKey& k) { --k.crtQ[0]; }},
+        {"crtP + N",
+         [](SignatureKey& k) {
+             uint32_t carry = 0;
+             for (int i = 0; i < kModulusWords; ++i) {
+                 uint64_t sum = uint64_t{k.crtP[i]} + k.modulus[i] + carry;
+                 k.crtP[i] = static_cast<uint32_t>(sum);
+                 carry = static_cast<uint32_t>(sum >> 32);
+             }
+             k.crtP[kModulusWords] += carry;
+         }},
+        {"P and Q exchanged", [](SignatureKey& k) { std::swap(k.primeP, k.primeQ); }},
+        {"P + 2", [](SignatureKey& k) { k.primeP[0] += 2; }},
+    };
+    for (const Case& c : cases) {
+        SignatureKey damaged = good;
+        c.damage(damaged);
+        std::string p = writeKey(damaged, "p", scratchFolder() + "damaged.key");
+        SignatureKey back{};
+        EXPECT_EQ(readKey(p, "p", back), kKeyFileWrongPassPhrase) << c.what;
+    }
 }
 
 TEST(PublicSignatureFile, FourteenLinesWithTrailingBlanksOnKeyLines) {

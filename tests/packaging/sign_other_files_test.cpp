@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "crypto/pass_phrase.h"
+#include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
 #include "packaging/sign_other_files.h"
 #include "platform/files.h"
@@ -26,8 +27,8 @@ struct Signer {
     std::string input = root + "readme.txt";
     std::string output = root + p("out|readme.txt");
 
-    Signer() {
-        const SignatureKey& key = testcerts::testKey(0);
+    explicit Signer(int32_t validFrom = 946684800, int32_t validTo = 1893456000) {
+        const SignatureKey& key = testcerts::testKey(0, validFrom, validTo);
         int32_t validity[2] = {key.validFrom, key.validTo};
         char id[kSignatureIdLength + 1];
         signatureIdOf(key.modulus, validity, id);
@@ -201,6 +202,52 @@ TEST(SignOtherFilesTest, FailuresLeaveTheOutputAndTheSerialNumber) {
     EXPECT_EQ(readFileText(s.output), "old output");
     EXPECT_EQ(s.settings.SerialNumber, 7);
     EXPECT_TRUE(w.enabled(SigningControl::SignOther));
+}
+
+// A signature that fails its own check, and a key outside its validity, never make a signed file:
+// either would be useless to every verifier (and a faulty one gives the key's factors away).
+TEST(SignOtherFilesTest, FaultySignaturesAndKeysOutsideTheirValidityWriteNothing) {
+    {
+        Signer s;
+        SigningWindow w(s.ui, s.settings);
+        w.open();
+        s.pick(s.output, true);
+        signatureFaultHook = [](uint32_t sig[32]) { sig[5] ^= 0x100u; };
+        signOtherFiles(w);
+        signatureFaultHook = nullptr;
+        ASSERT_EQ(s.ui.messages.size(), 1u);
+        EXPECT_EQ(s.ui.messages[0].text, "Error Signing file.");
+        EXPECT_FALSE(platform::fileExists(s.output));
+        EXPECT_EQ(s.settings.SerialNumber, 7);
+        for (const char* scratch : {"qvn*", "XYL*"}) {
+            EXPECT_TRUE(platform::findFiles(s.settings.workFolder, scratch).empty()) << scratch;
+        }
+    }
+    struct Case {
+        const char* what;
+        int32_t from, to;
+        const char* validity;
+    } cases[] = {
+        {"expired", 946684800, 1262304000,
+         "Jan 01, 2000 00:00:00 UTC to Jan 01, 2010 00:00:00 UTC."},
+        {"not yet valid", 2082758400, 2114380800,
+         "Jan 01, 2036 00:00:00 UTC to Jan 01, 2037 00:00:00 UTC."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Signer s(c.from, c.to);
+        SigningWindow w(s.ui, s.settings);
+        w.open();
+        s.pick(s.output, true);
+        signOtherFiles(w);
+        ASSERT_EQ(s.ui.messages.size(), 1u);
+        EXPECT_EQ(
+            s.ui.messages[0].text,
+            std::string("The signature is not valid at this time. It is valid from ") + c.validity);
+        EXPECT_FALSE(platform::fileExists(s.output));
+        EXPECT_EQ(s.settings.SerialNumber, 7);
+        EXPECT_TRUE(w.enabled(SigningControl::SignOther));
+    }
 }
 
 // Confirms the abort question at the first chance the digest gives.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/settings.h"
 #include "platform/system_info.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -76,3 +79,46 @@ TEST(SettingsStore, DeletingAKeyRefusesOneWithSubkeys) {
     EXPECT_TRUE(platform::deleteSettingsKey(RootKey::CurrentUser, path));
     EXPECT_FALSE(SettingsKey::open(RootKey::CurrentUser, path).isOpen());
 }
+
+#ifndef _WIN32
+// A settings file that cannot be read is never rewritten: rewriting it from what little was
+// understood would lose every other value. Files this store or a registry export writes read.
+TEST(SettingsStore, AFileThatCannotBeReadIsNeverOverwritten) {
+    const std::string saved = std::getenv("QVN_SETTINGS_FILE");
+    const std::string file = scratchFolder() + "settings.reg";
+    setenv("QVN_SETTINGS_FILE", file.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {"random bytes", std::string("\x8F\x00\x13\xFEQ\x01\x02", 7), false},
+        {"plain text", "just some text\n", false},
+        {"a key without its ]", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\r\n\"A\"=dword:1\r\n",
+         false},
+        {"a value before any key", "REGEDIT4\r\n\"A\"=\"x\"\r\n", false},
+        {"a line that is no value", "REGEDIT4\r\n[HKEY_CURRENT_USER\\S]\r\nnonsense\r\n", false},
+        {"empty", "", true},
+        {"with a byte-order mark", "\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\S]\r\n", true},
+        {"a value over several lines",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\S]\r\n\"Bin\"=hex:01,02,\\\r\n  03,04\r\n"
+         "; a comment\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileBytes(file, std::vector<uint8_t>(c.text.begin(), c.text.end())));
+        EXPECT_EQ(platform::unreadableSettingsStore(), c.readable ? "" : file);
+        SettingsKey key = SettingsKey::create(RootKey::CurrentUser, "S");
+        EXPECT_EQ(key.isOpen(), c.readable);
+        EXPECT_EQ(key.writeNumber("SerialNumber", 1), c.readable);
+        if (!c.readable) {
+            EXPECT_EQ(readFileText(file), c.text) << "left as it was";
+        }
+    }
+    // The value over several lines survives a rewrite of the file.
+    const std::string text = readFileText(file);
+    EXPECT_NE(text.find("\"Bin\"=hex:01,02,\\\r\n  03,04\r\n"), std::string::npos) << text;
+    setenv("QVN_SETTINGS_FILE", saved.c_str(), 1);
+}
+#endif

@@ -91,6 +91,7 @@ TEST_F(AddNotarizationTest, FirstSecondAndReplacingCertificate) {
     addNotarization(ui, s);
     EXPECT_EQ(readFileText(list()), first + second);
     EXPECT_EQ(ui.messages.back().title, "Replacing Certificate?");
+    EXPECT_EQ(ui.messages.back().defaultButton, 1) << "No: Enter must not drop a certificate";
 
     pick(newer);
     ui.answer(Answer::Yes);
@@ -161,6 +162,7 @@ TEST_F(AddNotarizationTest, EveryRefusalHasItsMessage) {
     addNotarization(ui, s);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].title, "Remove Invalid Certificate?");
+    EXPECT_EQ(ui.messages[0].defaultButton, 1) << "No: Enter must not drop a certificate";
     EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::YesNoCancel);
     EXPECT_EQ(readFileText(list()), damaged);
     EXPECT_EQ(s.DefAddNotaryDir, root);

@@ -9,20 +9,11 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "tests/certs/test_keys.h"
 
+// A real key pair: key files are read back with their secret part checked against the modulus.
 SignatureKey testKeyRecord(uint32_t seed, int32_t validFrom, int32_t validTo) {
-    SignatureKey key;
-    std::memset(&key, 0, sizeof key);
-    key.wordCount = kModulusWords;
-    uint32_t x = seed * 2654435761u + 12345;
-    auto next = [&x]() { return x = x * 1103515245u + 12345u; };
-    for (uint32_t& w : key.primeP) w = next();
-    for (uint32_t& w : key.primeQ) w = next();
-    for (int i = 0; i < 32; ++i) key.crtP[i] = next();
-    for (int i = 0; i < 32; ++i) key.crtQ[i] = next();
-    for (uint32_t& w : key.modulus) w = next();
-    key.validFrom = validFrom;
-    key.validTo = validTo;
+    SignatureKey key = testcerts::testKey(static_cast<int>(seed), validFrom, validTo);
     key.createdAt = validFrom;
     return key;
 }

@@ -167,6 +167,7 @@ TEST(SignatureFolder, SelectionDialog) {
     EXPECT_EQ(ui.messages[0].text,
               "Signature data is corrupted for:\nZZrenamed\nDo you want to remove this signature?");
     EXPECT_EQ(ui.messages[0].title, "Signature Data Corrupted");
+    EXPECT_EQ(ui.messages[0].defaultButton, 1) << "No: Enter must not remove the signature";
     EXPECT_EQ(d.selectionText,
               "ZZrenamed\nThe signature file is corrupted.\nDo not use this signature.\n");
     EXPECT_EQ(d.chosenPath, folder + "ZZrenamed.key");  // nothing valid seen yet

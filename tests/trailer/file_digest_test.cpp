@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,48 @@ TEST(FileDigest, PrefixTakenWhileCopyingGivesTheSameDigest) {
             for (int64_t d : done) EXPECT_GT(d, static_cast<int64_t>(split));
         }
     }
+}
+
+// What text folding leaves unprotected besides blanks and line ends: controls, DEL and every byte
+// above 0x7E, wherever they fall in the pieces counted.
+TEST(FileDigest, CountOfTheBytesTextModeDoesNotProtect) {
+    struct Case {
+        std::string text;
+        int64_t unprotected;
+    } cases[] = {
+        {"plain ASCII, blanks\tand line ends\r\n", 0},
+        {"Zo\xC3\xAB M\xC3\xBC"
+         "ller",
+         4},
+        {std::string("nul\0form\x0C"
+                     "feed\x7F",
+                     14),
+         3},
+        {"\x1F\x20\x7E\x7F\x80\xFF\x09\x0A\x0B\x0D", 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            unprotectedTextBytes(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()),
+            c.unprotected)
+            << c.text;
+    }
+    // Every byte value at every alignment, added in uneven pieces.
+    std::vector<uint8_t> all;
+    for (int round = 0; round < 9; ++round) {
+        for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+        all.push_back('x');
+    }
+    int64_t expected = 0;
+    for (uint8_t b : all) {
+        const bool kept = (b >= 0x20 && b <= 0x7E) || b == '\t' || b == '\r' || b == '\n';
+        expected += kept ? 0 : 1;
+    }
+    int64_t counted = 0;
+    for (size_t at = 0, piece = 1; at < all.size(); at += piece, piece = piece % 37 + 5) {
+        counted += unprotectedTextBytes(all.data() + at, std::min(piece, all.size() - at));
+    }
+    EXPECT_EQ(counted, expected);
+    // Long runs of nothing else: the counters of one word never overflow.
+    const std::vector<uint8_t> high(5000, 0xE9);
+    EXPECT_EQ(unprotectedTextBytes(high.data(), high.size()), 5000);
 }

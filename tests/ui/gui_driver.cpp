@@ -140,10 +140,13 @@ void screenshot(HWND w, const std::string& name) {
 
 // Waits for a message box, checks its text, saves its picture and presses a button.
 void answerBox(const std::string& title, const std::string& text, int button,
-               const std::string& shot) {
+               const std::string& shot, int defaultButton) {
     HWND box = waitDialog(title);
     if (!box) return;
     checkEqual(itemText(box, kMessageText), text, "message \"" + title + "\"");
+    // The button that Enter presses is the one drawn as the default.
+    if (defaultButton != 0)
+        check(isDefault(box, defaultButton), "default button of \"" + title + "\"");
     screenshot(box, shot);
     press(box, button);
     waitGone(box);
@@ -446,7 +449,7 @@ void signatures(const std::string& exe) {
         answerBox(
             "Signature Data Corrupted",
             "Data is corrupted for signature:\nDAMAGED\nDo you want to remove this signature?",
-            IDNO, "signature-corrupted");
+            IDNO, "signature-corrupted", IDNO);
         checkEqual(itemText(select, IDC_SELECT_TEXT),
                    "DAMAGED\nThe signature file is corrupted.\nDo not use this signature.\n",
                    "damaged entry text");
@@ -587,7 +590,6 @@ void fallbacks(const std::string& exe) {
           "filter file in the home folder");
 }
 
-
 // ------------------------------------------------------------------ sign other files
 
 struct ChildSearch {
@@ -715,8 +717,9 @@ void signOther(const std::string& exe) {
     checkEqual(itemText(signing, IDC_STATUS), "File is successfully signed.", "status");
     checkEqual(itemText(signing, IDC_SERIAL_TEXT), "8", "serial raised");
     checkContains(itemText(signing, IDC_MESSAGES),
-                  "is successfully signed and output to:\r\n" + out + "readme.txt\r\nSerial "
-                  "Number: 7    Time Stamp: ",
+                  "is successfully signed and output to:\r\n" + out +
+                      "readme.txt\r\nSerial "
+                      "Number: 7    Time Stamp: ",
                   "log after success");
     screenshot(signing, "signing-log-after-success");
     testtrailer::ReadTrailer t;
@@ -747,8 +750,9 @@ void signOther(const std::string& exe) {
     save = openSaveDialog(signing, in + "readme.txt");
     if (!save) return;
     chooseFile(save, in + "README.TXT");
-    std::string both = in + "README.TXT\nis specified as both the input file and the output "
-                            "file.\nDo you want to overwrite the original input file?";
+    std::string both = in +
+                       "README.TXT\nis specified as both the input file and the output "
+                       "file.\nDo you want to overwrite the original input file?";
     answerBox("Save Signed File As...", both, IDNO, "input-as-output-question");
     save = waitDialog("Save Signed File As...");
     if (!save) return;
@@ -760,8 +764,8 @@ void signOther(const std::string& exe) {
 
     // An abort during the digest of a large file leaves the output and the serial number.
     {
-        HANDLE h = CreateFileA((in + "large.bin").c_str(), GENERIC_WRITE, 0, nullptr,
-                               CREATE_ALWAYS, 0, nullptr);
+        HANDLE h = CreateFileA((in + "large.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               0, nullptr);
         std::vector<char> chunk(1 << 20, 'L');
         DWORD written = 0;
         for (int i = 0; i < 384; ++i) WriteFile(h, chunk.data(), 1 << 20, &written, nullptr);
@@ -793,7 +797,8 @@ void signOther(const std::string& exe) {
         pause(100);
     checkEqual(itemText(signing, IDC_STATUS), "Operation Aborted!", "status after abort");
     std::string log = itemText(signing, IDC_MESSAGES);
-    checkEqual(log.substr(log.size() > 22 ? log.size() - 22 : 0), "\r\nOperation Aborted!\r\n", "log after abort");
+    checkEqual(log.substr(log.size() > 22 ? log.size() - 22 : 0), "\r\nOperation Aborted!\r\n",
+               "log after abort");
     screenshot(signing, "signing-log-after-abort");
     checkEqual(itemText(signing, IDC_SERIAL_TEXT), "11", "serial unchanged by the abort");
     std::vector<uint8_t> old = readFileBytes(out + "large.bin");
@@ -837,6 +842,8 @@ int main(int argc, char** argv) {
         idServer(argv[2]);
     else if (scenario == "sign-other")
         signOther(argv[2]);
+    else if (scenario == "self-extractor")
+        selfExtractor(argv[2]);
     else
         check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {

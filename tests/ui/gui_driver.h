@@ -34,9 +34,10 @@ bool enabled(HWND dialog, int id);
 void press(HWND dialog, int id);
 bool isDefault(HWND dialog, int id);
 void screenshot(HWND w, const std::string& name);
-// Waits for a message box, checks its text, saves its picture and presses a button.
+// Waits for a message box, checks its text (and, when given, which button Enter presses), saves
+// its picture and presses a button.
 void answerBox(const std::string& title, const std::string& text, int button,
-               const std::string& shot);
+               const std::string& shot, int defaultButton = 0);
 
 bool startProgram(const std::string& exe);
 bool waitProgramEnd();
@@ -48,6 +49,20 @@ std::string setting(const char* name);
 // Scenarios with files of their own.
 void notarization(const std::string& exe);
 void idServer(const std::string& exe);
+void selfExtractor(const std::string& exe);
+
+}  // namespace gui
+
+namespace testtrailer {
+struct ReadTrailer;
+}
+
+namespace gui {
+
+// Types the pass phrase into its dialog and presses OK.
+void enterPassPhrase(const std::string& text);
+// Reads the file's last trailer into t and checks it: "" or why it fails.
+std::string verified(const std::string& path, testtrailer::ReadTrailer& t);
 
 }  // namespace gui
 

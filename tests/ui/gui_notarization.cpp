@@ -110,6 +110,7 @@ void notarization(const std::string& exe) {
                             "\nis already notarized by the SAME notary:\n"
                             "   First Notary\n",
                         "replace question");
+            check(isDefault(ask, IDNO), "No is the default: Enter keeps the older certificate");
             screenshot(ask, "replace-question");
             press(ask, IDNO);
             waitGone(ask);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "signer/help_guide.h"
 #include "signer/help_topics.h"
 #include "signer/viewers.h"
 #include "signer/win32/resource.h"
@@ -359,6 +360,24 @@ TEST(Win32Ui, F1InTheSmallDialogsOpensTheirOwnTopics) {
 
     EXPECT_EQ(ui.topics,
               (std::vector<int>{kHelpPassPhrase, kHelpUnnotarizedInformation, kHelpAbout}));
+}
+
+// Without vanemark.hlp, Help opens the guide at the topic's section instead of a help system that
+// can only say it cannot find the file.
+TEST(Win32Ui, HelpWithoutTheHelpFileOpensTheGuideAtTheTopic) {
+    SignerUi ui("test", "Z:\\no\\such\\folder\\vanemark.hlp");
+    std::vector<std::string> opened;
+    ui.openAddress = [&opened](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
+    ui.helpGuideAddress = [](int topic) {
+        return helpGuideAddress("C:\\Quorvane\\vanemark.html", topic);
+    };
+    ui.showHelp(kHelpSigningWindow);
+    ui.showHelp(kHelpContents);
+    EXPECT_EQ(opened, (std::vector<std::string>{"file:///C:/Quorvane/vanemark.html#signing-window",
+                                                "file:///C:/Quorvane/vanemark.html#contents"}));
 }
 
 TEST(Win32Ui, AModelWithoutAViewIsAFaultNotACancel) {

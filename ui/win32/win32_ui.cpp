@@ -43,6 +43,11 @@ bool Win32Ui::chooseSaveFile(FileDialogRequest& request, FileDialogResult& resul
 }
 
 void Win32Ui::showHelp(int topic) {
+    // Without the help file the help system could only say that it cannot find it.
+    if (helpGuideAddress && GetFileAttributesA(helpFile_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const std::string address = helpGuideAddress(topic);
+        if (!address.empty() && openAddress && openAddress(address)) return;
+    }
     if (topic == 0) {
         WinHelpA(owner(), helpFile_.c_str(), HELP_CONTENTS, 0);
     } else {

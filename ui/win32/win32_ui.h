@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/browser.h"
 #include "ui/ui.h"
 
 namespace ui::win32 {
@@ -33,6 +34,10 @@ class Win32Ui : public Ui {
 
     // The help topic the folder picker opens.
     int folderPickerHelpTopic = 0;
+    // When the help file is not there: the address of the program's guide at a topic, and how an
+    // address is opened (the platform's browser; tests put their own).
+    std::function<std::string(int topic)> helpGuideAddress;
+    std::function<bool(const std::string& address)> openAddress = platform::openAddress;
 
     HWND owner() const;
 

@@ -37,6 +37,8 @@ int genkey(const testkit::Args& args) {
     parseEntropy(args.get("entropy"), key);
     key.validFrom = static_cast<int32_t>(args.getNumber("from"));
     key.validTo = static_cast<int32_t>(args.getNumber("to"));
+    if (key.validFrom > key.validTo)
+        testkit::fail("--from lies after --to: no time would be valid");
     std::string pass = args.get("pass");
     KeyGenerationHooks hooks;
     if (args.has("time")) {

@@ -64,8 +64,31 @@ int readKey(const testkit::Args& args) {
     return 0;
 }
 
+// Rewrites a real key file with a CRT coefficient moved by a small amount, as damage would.
+int alterKey(const testkit::Args& args) {
+    std::string in = args.at(0, "key file");
+    std::string out = args.at(1, "output file");
+    std::string pass = args.get("pass");
+    SignatureKey key{};
+    if (testkit::readKeyFile(in, pass, key) != 0) testkit::fail("cannot read " + in);
+    key.crtP[0] += static_cast<uint32_t>(args.getNumber("crtP", 0));
+    key.crtQ[0] += static_cast<uint32_t>(args.getNumber("crtQ", 0));
+    uint8_t desKey[8];
+    passPhraseKey(pass.c_str(), desKey, nullptr);
+    FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) testkit::fail("cannot create " + out);
+    int rc = writePrivateKeyFile(key, desKey, f);
+    if (std::fclose(f) != 0) rc = 1;
+    wipeSignatureKey(key);
+    return rc == 0 ? 0 : 1;
+}
+
 }  // namespace
 
+TESTKIT_COMMAND("keyfile-alter",
+                "keyfile-alter IN OUT --pass TEXT [--crtP N --crtQ N]: the key file with a CRT "
+                "coefficient's low word moved by N",
+                alterKey);
 TESTKIT_COMMAND("keyfile-write",
                 "keyfile-write OUT --pass TEXT [--seed N --from S --to S --created S]: a key file "
                 "with pseudo-random fields; prints its ID",

@@ -1,0 +1,251 @@
+// Both operations run the same steps and differ only in their texts, their stub and their
+// options dialog, which Kind gathers.
+#include "packaging/self_extractor.h"
+
+#include <memory>
+
+#include "certs/signer_information.h"
+#include "keystore/path_utils.h"
+#include "keystore/time_text.h"
+#include "packaging/self_extractor_options.h"
+#include "packaging/stubbed_archive.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+#include "trailer/trailer.h"
+
+namespace {
+
+constexpr size_t kLogLimit = 32000;
+constexpr size_t kLogKeepFrom = 10000;
+constexpr char kSignerInformationFile[] = "XYL1223.nci";
+
+struct Kind {
+    const char* stubFile;
+    const char* openTitle;
+    const char* saveTitle;
+    const char* makingLog;
+    const char* buildError;
+    const char* buildErrorTitle;
+    const char* signingLog;
+    const char* signError;
+    const char* signErrorTitle;
+    const char* successStatus;
+    const char* successLog;
+};
+
+const Kind kSelfExtractor = {
+    "sfx.bin",
+    "Open the ZIP file you want to make into a self-extractor",
+    "Save the signed self-extractor as...",
+    "Making the self-extractor....\r\n",
+    "Error creating self-extractor. The installation may be incomplete or the disk for the "
+    "temporary folder may be full.",
+    "Error Creating Self-Extractor",
+    "Start signing self-extractor....\r\n",
+    "Error Signing Self-Extractor.",
+    "Error Creating Signing Self-Extractor",
+    "The self-extractor is successfully created and signed.",
+    "\r\nis successfully made into a signed self-extractor named:\r\n",
+};
+
+const Kind kSelfInstaller = {
+    "sfi.bin",
+    "Open the ZIP file you want to make into a self-installer",
+    "Save the signed self-installer as...",
+    "Making the self-installer....\r\n",
+    "Error creating self-installer. The installation may be incomplete or the disk for the "
+    "temporary folder may be full.",
+    "Error Creating Self-Installer",
+    "Start signing self-installer....\r\n",
+    "Error Signing Self-Installer.",
+    "Error Creating Signing Self-Installer",
+    "The self-installer is successfully created and signed.",
+    "\r\nis successfully made into a signed self-installer named:\r\n",
+};
+
+void notify(SigningWindow& window) {
+    if (window.changed) window.changed();
+}
+
+void warn(SigningWindow& window, const std::string& text, const std::string& title) {
+    window.userInterface().showMessage(ui::message(text, title, ui::Icon::Warning));
+}
+
+// The path with its last three characters replaced (".zip" gives ".exe", ".key" gives ".cel").
+std::string withLastThree(const std::string& path, const std::string& replacement) {
+    return path.substr(0, path.size() < 3 ? 0 : path.size() - 3) + replacement;
+}
+
+// The signer's name as text 5: the subject of the last certificate of a notarized signature,
+// otherwise the name the user gave; cut to what a length byte holds.
+std::string signerName(SigningWindow& window) {
+    std::string name = window.signatureNotarized && !window.certificates.empty()
+                           ? window.certificates.back().issuedTo
+                           : window.settings().DefYourname;
+    return name.substr(0, kMaxOptionTextBytes);
+}
+
+// Asks for the options of the kind; fills flags and texts. False on Cancel.
+template <typename Options>
+bool askOptions(SigningWindow& window, uint8_t& flags, std::vector<std::string>& texts) {
+    Options options;
+    if (!window.userInterface().runDialog(options)) return false;
+    options.accept();
+    flags = options.flags();
+    auto all = options.texts(window.signatureId, signerName(window));
+    texts.assign(all.begin(), all.end());
+    return true;
+}
+
+void make(SigningWindow& window, const Kind& kind,
+          bool (*options)(SigningWindow&, uint8_t&, std::vector<std::string>&)) {
+    AppSettings& settings = window.settings();
+    ui::Ui& ui = window.userInterface();
+    window.enableSigningControls(false);
+    SignatureKey key{};
+    if (!window.openCurrentSignature(key)) return;
+    struct KeyWipe {
+        SignatureKey& key;
+        ~KeyWipe() { wipeSignatureKey(key); }
+    } keyWipe{key};
+
+    ui::FileDialogRequest open;
+    open.title = kind.openTitle;
+    open.filters = {{"ZIP files (*.zip)", "*.zip"}};
+    open.mustExist = true;
+    open.initialFolder = settings.DefSignDir;
+    ui::FileDialogResult opened;
+    if (!ui.chooseOpenFile(open, opened) || opened.paths.empty()) {
+        window.enableSigningControls(true);
+        return;
+    }
+    const std::string zipPath = opened.paths.front();
+    settings.DefSignDir = folderOfPath(zipPath);
+
+    ui::FileDialogRequest save;
+    save.title = kind.saveTitle;
+    save.filters = {{"Self Extractor (*.exe)", "*.exe"}};
+    save.defaultExtension = "exe";
+    save.fileName = withLastThree(zipPath, "exe");
+    save.mustExist = true;  // asks before replacing
+    save.initialFolder = settings.DefSignOutDir;
+    ui::FileDialogResult saved;
+    if (!ui.chooseSaveFile(save, saved) || saved.paths.empty()) {
+        window.enableSigningControls(true);
+        return;
+    }
+    const std::string outputPath = saved.paths.front();
+    settings.DefSignOutDir = folderOfPath(outputPath);
+
+    uint8_t flags = 0;
+    std::vector<std::string> texts;
+    if (!options(window, flags, texts)) {
+        window.enableSigningControls(true);
+        return;
+    }
+
+    window.messagesText.clear();
+    notify(window);
+    logPackagingMessage(window, kind.makingLog);
+    const std::string workFile = settings.workFolder + selfExtractorWorkName(zipPath);
+    if (!BuildStubbedArchive(settings.homeFolder + kind.stubFile, flags,
+                             static_cast<int>(texts.size()), texts.data(), zipPath, workFile)) {
+        warn(window, kind.buildError, kind.buildErrorTitle);
+        window.enableSigningControls(true);
+        return;
+    }
+
+    logPackagingMessage(window, kind.signingLog);
+    // An abort confirmed while the trailer is written stops the digest at its next piece.
+    if (!window.abortCheck) window.abortCheck = [] { signAbortRequested = 1; };
+    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+    window.checking = true;
+    std::unique_ptr<ui::Progress> bar;
+    if (window.showStatusProgress) bar = window.showStatusProgress();
+    if (bar) bar->setRange(0, 100);
+    int shown = -1;
+    DigestProgress progress = [&](int64_t done, int64_t total) {
+        ui.dispatchWaitingMessages();
+        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+        if (bar && percent != shown) bar->setPosition(percent);
+        shown = percent;
+    };
+    std::string certificateFile;
+    std::string signerInformation;
+    uint32_t trailerFlags = TRAILER_EXECUTABLE;
+    if (window.signatureNotarized) {
+        certificateFile = withLastThree(settings.DefZIPKeyFile, "cel");
+        trailerFlags |= TRAILER_NOTARIZED;
+    } else {
+        signerInformation = settings.workFolder + kSignerInformationFile;
+        if (writeSignerInformation(signerInformation, settings.UnnotaName, settings.UnnotaXinfo) ==
+            kSignerInformationWritten)
+            certificateFile = signerInformation;
+    }
+    const uint32_t serial = static_cast<uint32_t>(settings.SerialNumber);
+    int rc = appendSignatureTrailer(key, workFile, certificateFile, timeStamp, serial, trailerFlags,
+                                    TrailerVariant::Windowed, progress);
+    if (!signerInformation.empty()) platform::deleteFile(signerInformation);
+    bar.reset();
+
+    if (rc == kTrailerAborted) {
+        logPackagingMessage(window, "\r\nOperation Aborted!\r\n");
+        window.statusText = "Operation Aborted!";
+    } else if (rc != kTrailerWritten) {
+        warn(window, kind.signError, kind.signErrorTitle);
+    } else if (platform::copyFile(workFile, outputPath, true)) {
+        logPackagingMessage(window, "\r\nFile: " + zipPath + kind.successLog + outputPath +
+                                        "\r\nSerial Number: " + std::to_string(serial) +
+                                        "    Time Stamp: " +
+                                        formatUtcTime(static_cast<int32_t>(timeStamp)) + "\r\n");
+        window.statusText = kind.successStatus;
+        settings.SerialNumber += 1;
+        window.serialText = std::to_string(settings.SerialNumber);
+    } else {
+        warn(window, "Error Writing Output File!", "Error Writing Output File");
+        logPackagingMessage(window, "Error Writing Output File!");
+    }
+    // The work file is scratch in every outcome, also when signing failed halfway.
+    platform::deleteFile(workFile);
+    window.enableSigningControls(true);
+    window.checking = false;
+    notify(window);
+}
+
+}  // namespace
+
+std::string selfExtractorWorkName(const std::string& zipPath) {
+    std::string name = fileNameOfPath(zipPath);
+    size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".exe";
+}
+
+void logPackagingMessage(SigningWindow& window, const std::string& text) {
+    window.userInterface().dispatchWaitingMessages();
+    std::string normalised;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            normalised += "\r\n";
+        } else if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            normalised += "\r\n";
+        } else {
+            normalised += c;
+        }
+    }
+    window.statusText = text;
+    window.messagesText += normalised;
+    if (window.messagesText.size() > kLogLimit) {
+        size_t lf = window.messagesText.find('\n', kLogKeepFrom);
+        window.messagesText.erase(0, lf == std::string::npos ? window.messagesText.size() : lf + 1);
+    }
+    notify(window);
+}
+
+void MakeSelfExtractor(SigningWindow& window) {
+    make(window, kSelfExtractor, askOptions<SelfExtractorOptions>);
+}
+
+void MakeSelfInstaller(SigningWindow& window) {
+    make(window, kSelfInstaller, askOptions<SelfInstallerOptions>);
+}

@@ -1,0 +1,187 @@
+# The stubs at work under Wine: a signed self-extractor unpacks byte for byte unattended, and
+# refuses a changed byte, a cut file, a damaged trailer, another signer's ID and a ".." member
+# without writing anything; a self-installer waits for its setup's child, or for the named
+# program, and then deletes what it unpacked.
+. "$QVN_SOURCE/tests/e2e/lib.sh"
+: "${QVN_SETUP_PROBE:?}" "${QVN_STUB_DRIVER:?}" "${QVN_STUB_SHOTS:?}"
+
+cdrive="${WINEPREFIX:-$QVN_WINE_ROOT/prefix}/drive_c"
+key="$work/signer.key"
+id="$(make_key "$key" "pw" 16)"
+
+# runexe FILE ARGS...: runs a program outside the build folder; output and exit code as capture.
+runexe() {
+  set +e
+  out="$("$QVN_RUN" "$@" 2>&1 | tr -d '\r')"
+  status=${PIPESTATUS[0]}
+  set -e
+}
+
+# zipdir DIR OUT [EXTRA-NAME EXTRA-TEXT]: a ZIP of the folder's files (.bin stored, the rest
+# deflated), with one more member of the given name when asked.
+zipdir() {
+  python3 - "$@" <<'PY'
+import os, sys, zipfile
+src, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, "w") as z:
+    for root, dirs, names in sorted(os.walk(src)):
+        for n in sorted(names):
+            p = os.path.join(root, n)
+            method = zipfile.ZIP_STORED if n.endswith(".bin") else zipfile.ZIP_DEFLATED
+            z.write(p, os.path.relpath(p, src), compress_type=method)
+    if len(sys.argv) > 4:
+        z.writestr(sys.argv[3], sys.argv[4])
+PY
+}
+
+# stubbed KIND OUT ZIP ARGS...: a signed self-extractor (sfx) or self-installer (sfi).
+stubbed() {
+  local kind="$1" out="$2" zip="$3"
+  shift 3
+  run testkit stubbed "$(hostpath "$QVN_BIN/$kind.bin")" "$(hostpath "$zip")" "$(hostpath "$out")" \
+    --key "$(hostpath "$key")" --pass pw "$@" >/dev/null
+}
+
+# dialog MODE STUB TITLE FOLDER NAME: works the stub's dialog in Wine's virtual desktop; its
+# report in $dialog, a picture in $QVN_STUB_SHOTS/NAME.bmp.
+dialog() {
+  local result="$work/$5.result"
+  mkdir -p "$QVN_STUB_SHOTS"
+  rm -f "$QVN_STUB_SHOTS/$5.bmp"
+  "$QVN_RUN" explorer "/desktop=qvnstub$5,1024x768" "$(hostpath "$QVN_STUB_DRIVER")" "$1" \
+    "$(hostpath "$2")" "$3" "$4" "$(hostpath "$QVN_STUB_SHOTS/$5.bmp")" "$(hostpath "$result")" \
+    >/dev/null 2>&1 </dev/null &
+  local runner=$!
+  for _ in $(seq 1 900); do
+    grep -q '^RESULT' "$result" 2>/dev/null && break
+    sleep 0.1
+  done
+  wait "$runner" 2>/dev/null || true
+  dialog="$(tr -d '\r' <"$result" 2>/dev/null)"
+}
+
+# --- self-extractor ---
+src="$work/src"
+mkdir -p "$src/docs/deep"
+head -c 200000 /dev/urandom >"$src/random.bin"
+python3 -c 'import sys; sys.stdout.write("".join("line %d\n" % i for i in range(30000)))' >"$src/docs/deep/text.txt"
+printf 'Read me.\r\n' >"$src/ReadMe.txt"
+zipdir "$src" "$work/a.zip"
+stubbed sfx "$work/sfx.exe" "$work/a.zip" --flags 1 --t1 '\unzipped\' --t3 'Welcome to the archive.' --t5 'Ann Example'
+
+for stub in sfx sfi; do
+  check "$stub.bin is at most 65,536 bytes" [ "$(stat -c %s "$QVN_BIN/$stub.bin")" -le 65536 ]
+done
+capture v testkit verify "$(hostpath "$work/sfx.exe")"
+check "the self-extractor's trailer verifies with SigBlock X" contains "$v" "sigblock: X"
+check "the trailer verifies under the signer's key" contains "$v" "signature: $id"
+check "testkit verify accepts it" contains "$v" "verified"
+capture vv vaneverify --json "$(hostpath "$work/sfx.exe")"
+check "vaneverify finds it valid" [ "$status" -eq 0 ]
+check "vaneverify reads it as executable" contains "$vv" '"mode":"executable"'
+
+
+runexe "$work/sfx.exe" /S '/D=C:\qvn-sfx-out\'
+check "unattended run succeeds" [ "$status" -eq 0 ]
+check "the archive comes out byte for byte" diff -r "$src" "$cdrive/qvn-sfx-out"
+
+rm -rf "$cdrive/qvn-sfx-typed"
+dialog sfx "$work/sfx.exe" "Quorvane Self Extracting Archive" 'C:\qvn-sfx-typed\' sfx
+check "dialog: the welcome text as typed" contains "$dialog" "welcome: Welcome to the archive."
+check "dialog: the stored folder" contains "$dialog" 'folder: \unzipped\'
+check "dialog: the overwrite box as the flags say" contains "$dialog" "overwrite: on"
+check "dialog: the signer's name and ID" contains "$dialog" "signer: Signed by: Ann Example|Signature ID: $id"
+check "dialog: a picture" [ -s "$QVN_STUB_SHOTS/sfx.bmp" ]
+check "dialog: the closing message names the folder" contains "$dialog" 'message: The files were unzipped to|C:\qvn-sfx-typed\'
+check "dialog: exit code 0" contains "$dialog" "exit: 0"
+check "dialog: unpacked into the typed folder" diff -r "$src" "$cdrive/qvn-sfx-typed"
+
+# refused FILE WHAT CODE: the run fails with that code and a reason, and writes nothing.
+refused() {
+  rm -rf "$cdrive/qvn-sfx-bad"
+  runexe "$1" /S '/D=C:\qvn-sfx-bad\'
+  check "$2: exit code $3" [ "$status" -eq "$3" ]
+  check "$2: a reason on standard error" [ -n "$out" ]
+  check "$2: nothing written" [ ! -e "$cdrive/qvn-sfx-bad" ]
+}
+size="$(stat -c %s "$work/sfx.exe")"
+stub="$(stat -c %s "$QVN_BIN/sfx.bin")"
+cp "$work/sfx.exe" "$work/changed.exe"
+printf '\x55' | dd of="$work/changed.exe" bs=1 seek=$((stub + 300)) conv=notrunc status=none
+refused "$work/changed.exe" "one changed byte of the archive" 3
+head -c $((size - 9)) "$work/sfx.exe" >"$work/cut.exe"
+refused "$work/cut.exe" "a cut file" 3
+cp "$work/sfx.exe" "$work/trailer.exe"
+printf '0' | dd of="$work/trailer.exe" bs=1 seek=$((size - 120)) conv=notrunc status=none
+refused "$work/trailer.exe" "one changed byte of the trailer" 3
+stubbed sfx "$work/other.exe" "$work/a.zip" --t1 '\unzipped\' --t4 "XXXX-XXXX-XXXXX--XXXX-XXXX-XXXXX"
+refused "$work/other.exe" "another signer's ID in the options" 3
+zipdir "$src" "$work/dots.zip" "../escaped.txt" "outside"
+stubbed sfx "$work/dots.exe" "$work/dots.zip" --t1 '\unzipped\'
+refused "$work/dots.exe" "a member named ../escaped.txt" 4
+check "a member named ../escaped.txt: nothing beside the target" [ ! -e "$cdrive/escaped.txt" ]
+# A target below a file cannot be made.
+printf 'a file' >"$cdrive/qvn-sfx-file"
+runexe "$work/sfx.exe" /S '/D=C:\qvn-sfx-file\out\'
+check "a folder that cannot be made: exit code 6" [ "$status" -eq 6 ]
+check "a folder that cannot be made: the reason names it" contains "$out" 'qvn-sfx-file\out'
+runexe "$work/sfx.exe" /S /X
+check "an unknown option is refused" [ "$status" -eq 8 ]
+
+# --- self-installer ---
+probe="$work/probe"
+mkdir -p "$probe"
+export QVN_PROBE_DIR="$(hostpath "$probe")"
+# installed FOLDER: the unix path of the folder the setup reported, emptied of CR.
+installed() { local w; w="$(tr -d '\r' <"$probe/setup-folder.txt")"; w="${w#C:\\}"; printf '%s/%s' "$cdrive" "${w//\\//}"; }
+
+inst="$work/inst"
+mkdir -p "$inst"
+cp "$QVN_SETUP_PROBE" "$inst/setup.exe"
+printf 'data' >"$inst/data.txt"
+zipdir "$inst" "$work/i.zip"
+stubbed sfi "$work/sfi.exe" "$work/i.zip" --texts 6 --flags 11 --t1 'c:\windows\temp\' \
+  --t2 setup.exe --t3 'Probe Setup'
+runexe "$work/sfi.exe" /S
+check "self-installer succeeds" [ "$status" -eq 0 ]
+check "it waited for the setup's child" [ -f "$probe/setup.exe-done.txt" ]
+check "the child ran from the unpacked folder" bash -c '! grep -q deleted "$1"' _ "$probe/setup.exe-done.txt"
+check "the setup reported its folder" [ -f "$probe/setup-folder.txt" ]
+check "the unpacked files are deleted (bit 3)" [ ! -e "$(installed)" ]
+
+# The self-extractor starts its program after unzipping when flag 2 is set.
+rm -f "$probe"/*
+stubbed sfx "$work/starts.exe" "$work/i.zip" --flags 3 --t1 '\unzipped\' --t2 setup.exe
+runexe "$work/starts.exe" /S '/D=C:\qvn-sfx-start\'
+check "the self-extractor with a program to start succeeds" [ "$status" -eq 0 ]
+for _ in $(seq 1 50); do [ -f "$probe/setup-folder.txt" ] && break; sleep 0.1; done
+started="$(tr -d '\r' <"$probe/setup-folder.txt" 2>/dev/null)"
+check "it started the program in the target folder" [ "$started" = 'C:\qvn-sfx-start\' ]
+for _ in $(seq 1 50); do [ -f "$probe/setup.exe-done.txt" ] && break; sleep 0.1; done
+
+rm -f "$probe"/*
+dialog sfi "$work/sfi.exe" "Probe Setup" "" sfi
+check "self-installer dialog: titled with text 3, showing the signer" contains "$dialog" \
+  "signer: Signed by: |Signature ID: $id"
+check "self-installer dialog: a picture" [ -s "$QVN_STUB_SHOTS/sfi.bmp" ]
+check "self-installer dialog: exit code 0 after the setup's child" contains "$dialog" "exit: 0"
+check "self-installer dialog: the child had ended" [ -f "$probe/setup.exe-done.txt" ]
+
+rm -f "$probe"/*
+cp "$QVN_SETUP_PROBE" "$inst/_isdel.exe"
+zipdir "$inst" "$work/j.zip"
+stubbed sfi "$work/sfi2.exe" "$work/j.zip" --texts 6 --flags 15 --t1 'c:\windows\temp\' \
+  --t2 setup.exe --t6 _isdel.exe
+runexe "$work/sfi2.exe" /S
+check "self-installer with _isdel.exe succeeds" [ "$status" -eq 0 ]
+check "it waited for _isdel.exe" [ -f "$probe/_isdel.exe-done.txt" ]
+check "the unpacked files are deleted after _isdel.exe" [ ! -e "$(installed)" ]
+
+rm -f "$probe"/*
+stubbed sfi "$work/keep.exe" "$work/i.zip" --texts 6 --flags 3 --t1 'c:\windows\temp\' --t2 setup.exe
+runexe "$work/keep.exe" /S
+check "without bit 3: success" [ "$status" -eq 0 ]
+check "without bit 3 the unpacked files stay" [ -f "$(installed)/data.txt" ]
+rm -rf "$(installed)"
+
+finish

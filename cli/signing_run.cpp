@@ -143,8 +143,10 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
         return kExitCannotRead;
     }
     platform::setFileTimes(working, times);
-    platform::copyPermissions(request.inputPath, working);
-    platform::setFileAttributes(working, attributes);
+    // Read-only only once the trailer is appended, or the append could not open the copy; the
+    // trailer records the input's attributes all the same.
+    const uint32_t writable = attributes & ~platform::kAttributeReadOnly;
+    platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
 
     uint32_t flags = request.textMode ? TRAILER_TEXT : 0;
     if (notarized) flags |= TRAILER_NOTARIZED;
@@ -172,6 +174,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     TrailerExtras extras;
     extras.recordedName = fileNameOfPath(request.outputPath);
     extras.prefix = &copied;
+    extras.recordedAttributes = attributes;
     int result = appendSignatureTrailer(
         key, working, certificateFile, timeStamp, static_cast<uint32_t>(serial), flags,
         TrailerVariant::Console,
@@ -183,6 +186,8 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
         discardWorkingCopy(working);
         return kExitSigningFailed;
     }
+    platform::copyPermissions(request.inputPath, working);
+    platform::setFileAttributes(working, attributes);
     if (!platform::moveFileReplacing(working, request.outputPath)) {
         discardWorkingCopy(working);
         printCannotCreateOutput();

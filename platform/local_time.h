@@ -19,6 +19,10 @@ struct LocalTime {
 // that does not exist (month 0, February 30th, second 60) or cannot be converted.
 bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime);
 
+// The local wall-clock time of a file time in the current time zone, with the daylight-saving rule
+// in force on that date. False when it cannot be converted.
+bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local);
+
 // True for a date from 1601 on and a time of day that exist on the calendar.
 bool isValidLocalTime(const LocalTime& local);
 

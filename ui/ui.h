@@ -2,6 +2,7 @@
 // message boxes and dialogs, and tests implement with a script of answers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,12 +52,30 @@ struct FileDialogRequest {
     std::string checkBoxText;    // empty: no check box
     bool checkBoxState = false;  // initial state in, final state out
     int helpTopic = 0;           // non-zero: a Help button beside the check box, and F1
+    std::string okButtonText;    // empty: the dialog's own
+    size_t selectionBufferSize = 0;  // bytes for the selected names; 0: the view's default
+    // A read-only field under the file list with this label, kept up to date by wildCardText
+    // from the current folder (with its separator), the name box's text and the chosen filter;
+    // and a button that closes the dialog with addAll set. Empty label: neither.
+    std::string wildCardLabel;
+    std::string addAllButtonText;
+    std::function<std::string(const std::string& folder, const std::string& nameText,
+                              int filterIndex)>
+        wildCardText;
 };
+
+// Why an open or save dialog failed rather than being cancelled.
+inline constexpr int kFileDialogBufferTooSmall = 1;  // the selection did not fit the buffer
+inline constexpr int kFileDialogFailed = 2;
 
 struct FileDialogResult {
     std::vector<std::string> paths;  // full paths; several only with allowMultiple
     bool checkBoxState = false;
     int filterIndex = 0;
+    std::string folder;    // the dialog's current folder at the end, with its separator
+    std::string nameText;  // the name box's text at the end
+    bool addAll = false;   // closed with the Add All button
+    int error = 0;         // with a false return: 0 cancelled, else a kFileDialog... value
 };
 
 // The portable logic of a window or dialog. The Ui shows the view that belongs to its kind; the

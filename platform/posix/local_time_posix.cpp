@@ -22,4 +22,17 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
     return true;
 }
 
+bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local) {
+    time_t seconds = static_cast<time_t>(unixFromFileTime(fileTime));
+    struct tm t {};
+    if (localtime_r(&seconds, &t) == nullptr) return false;
+    local.year = t.tm_year + 1900;
+    local.month = t.tm_mon + 1;
+    local.day = t.tm_mday;
+    local.hour = t.tm_hour;
+    local.minute = t.tm_min;
+    local.second = t.tm_sec;
+    return true;
+}
+
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/system_info.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -32,8 +31,6 @@ std::string programPath() {
     if (n <= 0) return "";
     return std::string(buffer, static_cast<size_t>(n));
 }
-
-int64_t nowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void sleepMilliseconds(unsigned milliseconds) {
     struct timespec ts {};

@@ -25,4 +25,24 @@ bool fileTimeFromLocalTime(const LocalTime& local, uint64_t& fileTime) {
     return true;
 }
 
+bool localTimeFromFileTime(uint64_t fileTime, LocalTime& local) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(fileTime);
+    ft.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    SYSTEMTIME utc;
+    SYSTEMTIME wall;
+    // The rule of the date itself, as the conversion the other way round uses.
+    if (!FileTimeToSystemTime(&ft, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &wall)) {
+        return false;
+    }
+    local.year = wall.wYear;
+    local.month = wall.wMonth;
+    local.day = wall.wDay;
+    local.hour = wall.wHour;
+    local.minute = wall.wMinute;
+    local.second = wall.wSecond;
+    return true;
+}
+
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <ctime>
 
 namespace platform {
 
@@ -34,8 +33,6 @@ std::string programPath() {
     DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
     return (n == 0 || n >= MAX_PATH) ? std::string() : std::string(buffer, n);
 }
-
-int64_t nowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void sleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
 

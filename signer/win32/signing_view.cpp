@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "packaging/add_files.h"
 #include "packaging/self_extractor.h"
 #include "packaging/sign_other_files.h"
+#include "packaging/zip_archive.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
 #include "signer/win32/signing_resource.h"
@@ -89,6 +91,9 @@ class SigningView : public View<SigningWindow> {
         }
         checkItem(IDC_RECURSE, model_.recurse);
         setItemText(IDC_MESSAGES, withCarriageReturns(model_.messagesText));
+        // The log shows its newest lines, as the operations that write it expect.
+        HWND log = GetDlgItem(handle(), IDC_MESSAGES);
+        SendMessageA(log, EM_LINESCROLL, 0, SendMessageA(log, EM_GETLINECOUNT, 0, 0));
         setItemText(IDC_FOLDER_TEXT, model_.folderText);
         setItemText(IDC_SERIAL_TEXT, model_.serialText);
         setItemText(IDC_STATUS, model_.statusText);
@@ -110,6 +115,9 @@ class SigningView : public View<SigningWindow> {
             case IDC_CHANGE: model_.changeDefaultFolder(); break;
             case IDC_SIGNING_HELP: model_.helpPressed(); break;
             case IDC_SIGN_OTHER: signOtherFiles(model_); break;
+            case IDC_ORDINARY_ZIP: CreateZipArchive(model_); break;
+            case IDC_SIGNED_ZIP: CreateSignedZipArchive(model_); break;
+            case IDC_BROWSE_ADD: browseAndAdd(model_); break;
             case IDC_SELF_EXTRACTOR: MakeSelfExtractor(model_); break;
             case IDC_SELF_INSTALLER: MakeSelfInstaller(model_); break;
             case IDC_SIGNING_EXIT:

@@ -170,5 +170,16 @@ check "exit 5 leaves the serial" [ "$(serial)" = "$before" ]
 check "exit 5 in place leaves the input as it was" cmp -s "$work/limit.bin" "$work/limit-copy.bin"
 check "exit 5 leaves no working copy" [ -z "$(find "$work" -mindepth 1 -maxdepth 1 -name 'qvn*')" ]
 
+# --- a read-only input signs; the output is read-only too and the trailer records the attribute ---
+printf 'read only\r\n' >"$work/ro.txt"
+chmod 0444 "$work/ro.txt"
+sign "$(hostpath "$work/ro.txt")" "$(hostpath "$work/ro-out.txt")"
+check "a read-only input signs" [ "$status" -eq 0 ]
+capture v testkit verify "$(hostpath "$work/ro-out.txt")"
+check "the signed copy of a read-only input verifies" [ "$status" -eq 0 ]
+check "the trailer records the read-only attribute" [ $((0x$(field "$v" header | cut -d' ' -f1) & 1)) -eq 1 ]
+check "the output is read-only" [ $((8#$(stat -c %a "$work/ro-out.txt") & 0222)) -eq 0 ]
+chmod 0644 "$work/ro.txt" "$work/ro-out.txt"
+
 for s in TempDir UnnotaName UnnotaXInfo SerialNumber; do run testkit settings delete "$settings_key" "$s" >/dev/null 2>&1 || true; done
 finish

@@ -2,12 +2,20 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
+#include "certs/certificate_list.h"
+#include "cli/cli_settings.h"
+#include "cli/key_unlock.h"
+#include "cli/signing_run.h"
 #include "crypto/pass_phrase.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
 #include "packaging/sign_other_files.h"
 #include "platform/files.h"
 #include "signer/signing_window.h"
+#include "platform/system_info.h"
+#include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
@@ -308,6 +316,73 @@ TEST(SignOtherFilesTest, AReadOnlyInputGivesAReadOnlySignedCopy) {
     EXPECT_TRUE(t.header[0] & platform::kAttributeReadOnly);
     platform::setFileAttributes(s.input, platform::kAttributeNormal);
     platform::setFileAttributes(s.output, platform::kAttributeNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// The window and the console signer, given the same key, notarization, serial number and time
+// stamp, write the same trailer but for the window's own SC row (and so the byte count and the
+// signature that covers it).
+TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
+    Signer s;
+    const SignatureKey& key = testcerts::testKey(0);
+    testcerts::CertificateRequest r;
+    r.issuedBy = "Brantoval Test Notary";
+    r.issuedTo = "Ann Author";
+    r.statement = "Certificate <SERIALNUM> issued <ISSUEDATE>.";
+    std::copy(key.modulus, key.modulus + 32, r.subjectModulus);
+    r.subjectValidFrom = r.certValidFrom = key.validFrom;
+    r.subjectValidTo = r.certValidTo = key.validTo;
+    r.serialNumber = 5;
+    r.issueDate = 1000000000;
+    ASSERT_TRUE(writeFileText(certificateListPathFor(s.settings.DefZIPKeyFile),
+                              testcerts::issueCertificate(r, testcerts::testKey(1))));
+    platform::createFolder(s.root + "console");
+    const std::string windowed = s.root + p("out|readme.txt");
+    const std::string console = s.root + p("console|readme.txt");
+    platform::fixClockForTests(1500000000);
+
+    SigningWindow w(s.ui, s.settings);
+    w.open();
+    ASSERT_TRUE(w.signatureNotarized);
+    s.pick(windowed, false);
+    signOtherFiles(w);
+
+    ASSERT_TRUE(writeSerialNumber(7));
+    SigningRequest request;
+    request.keyPath = s.settings.DefZIPKeyFile;
+    request.inputPath = s.input;
+    request.outputPath = console;
+    CliSettings cli;
+    cli.tempDir = s.root;
+    EXPECT_EQ(runSigning(key, request, cli), kExitSigned);
+    platform::fixClockForTests(0);
+
+    testtrailer::ReadTrailer a, b;
+    ASSERT_EQ(verify(windowed, a), "");
+    ASSERT_EQ(verify(console, b), "");
+    EXPECT_TRUE(a.scRow);
+    EXPECT_FALSE(b.scRow);
+    EXPECT_EQ(a.fileName, b.fileName);
+    // Attributes and last-write time; the creation time of a copy (where the file system keeps
+    // one of its own) and the access time of the input, read twice, may differ.
+    for (int i : {0, 5, 6}) EXPECT_EQ(a.header[i], b.header[i]) << "header word " << i;
+    EXPECT_EQ(a.certBlock, 'C');
+    EXPECT_EQ(a.certBlock, b.certBlock);
+    EXPECT_EQ(a.sigBlock, b.sigBlock);
+    EXPECT_EQ(a.certificateBytes.substr(0, b.certificateBytes.size()), b.certificateBytes);
+    EXPECT_TRUE(std::equal(a.modulus, a.modulus + 32, b.modulus));
+    EXPECT_EQ(a.validFrom, b.validFrom);
+    EXPECT_EQ(a.validTo, b.validTo);
+    EXPECT_EQ(a.timeStamp, 1500000000u);
+    EXPECT_EQ(b.timeStamp, a.timeStamp);
+    EXPECT_EQ(a.serialNumber, 7u);
+    EXPECT_EQ(b.serialNumber, a.serialNumber);
+    // Everything before the trailer is the input in both.
+    EXPECT_EQ(readFileText(windowed).substr(0, a.trailerStart),
+              readFileText(console).substr(0, b.trailerStart));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ bool ScriptedUi::answerFileDialog(FileDialogRequest& request, FileDialogResult& 
     bool chosen = files_.front().has_value();
     if (chosen) result = *files_.front();
     files_.pop_front();
-    return chosen;
+    return chosen && result.error == 0;  // a queued error plays a failed dialog
 }
 
 bool ScriptedUi::chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) {

@@ -26,7 +26,8 @@ class ScriptedUi : public Ui {
     // Plays the user's part in the next dialog of a model; none queued: the dialog is cancelled.
     using DialogScript = std::function<bool(DialogModel&)>;
     void onDialog(DialogScript script) { dialogs_.push_back(std::move(script)); }
-    // What the next open or save dialog returns (nothing = Cancel); none queued: Cancel.
+    // What the next open or save dialog returns (nothing = Cancel, a non-zero error = that
+    // failure); none queued: Cancel.
     void answerFile(std::optional<FileDialogResult> result) { files_.push_back(std::move(result)); }
 
     Answer showMessage(const Message& message) override;

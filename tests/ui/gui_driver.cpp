@@ -840,6 +840,8 @@ int main(int argc, char** argv) {
         notarization(argv[2]);
     else if (scenario == "id-server")
         idServer(argv[2]);
+    else if (scenario == "zip")
+        zipArchives(argv[2]);
     else if (scenario == "sign-other")
         signOther(argv[2]);
     else if (scenario == "self-extractor")

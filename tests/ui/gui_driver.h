@@ -49,6 +49,7 @@ std::string setting(const char* name);
 // Scenarios with files of their own.
 void notarization(const std::string& exe);
 void idServer(const std::string& exe);
+void zipArchives(const std::string& exe);
 void selfExtractor(const std::string& exe);
 
 }  // namespace gui

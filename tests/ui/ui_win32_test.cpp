@@ -123,10 +123,14 @@ TEST(Win32Ui, PassPhraseDialogHandsBackTheTypedText) {
         HWND d = waitDialog("Please Enter Pass Phrase");
         if (!d) return;
         prompt = textOf(GetDlgItem(d, IDC_PASS_PROMPT));
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(mainThread, &info);
-        focusOnBox = info.hwndFocus == GetDlgItem(d, IDC_PASS_EDIT);
+        // The dialog may show before its focus is set; a loaded machine takes a while.
+        for (int waited = 0; waited < 3000 && !focusOnBox; waited += 50) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(mainThread, &info);
+            focusOnBox = info.hwndFocus == GetDlgItem(d, IDC_PASS_EDIT);
+            if (!focusOnBox) Sleep(50);
+        }
         masked = (GetWindowLongA(GetDlgItem(d, IDC_PASS_EDIT), GWL_STYLE) & ES_PASSWORD) != 0;
         SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>("open sesame"));

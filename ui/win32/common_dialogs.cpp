@@ -1,5 +1,6 @@
 #include "ui/win32/common_dialogs.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 #include <dlgs.h>
 
@@ -59,10 +60,16 @@ std::string filterString(const std::vector<FileFilter>& filters) {
 
 constexpr int kCheckBoxId = 1200;
 constexpr int kPanelHelpId = 1201;
+constexpr int kWildCardLabelId = 1202;
+constexpr int kWildCardFieldId = 1203;
+constexpr int kAddAllId = 1204;
+constexpr UINT_PTR kRefreshTimer = 1;
 
-// An in-memory child template for OFN_ENABLETEMPLATEHANDLE: the check box and, when the request
-// names a help topic, a Help button beside it.
-std::vector<WORD> checkBoxTemplate(const std::string& text, bool withHelp) {
+// An in-memory child template for OFN_ENABLETEMPLATEHANDLE: the check box, or the wild-card field
+// with its Add All button, and, when the request names a help topic, a Help button.
+std::vector<WORD> panelTemplate(const FileDialogRequest& request) {
+    const bool wildCards = !request.wildCardLabel.empty();
+    const bool withHelp = request.helpTopic != 0;
     std::vector<WORD> t;
     auto dword = [&t](DWORD v) {
         t.push_back(LOWORD(v));
@@ -71,52 +78,103 @@ std::vector<WORD> checkBoxTemplate(const std::string& text, bool withHelp) {
     auto align = [&t]() {
         if (t.size() % 2 != 0) t.push_back(0);
     };
-    auto item = [&](DWORD style, short x, short width, short height, int id, WORD buttonClass,
-                    const std::string& label) {
+    auto item = [&](DWORD style, short x, short y, short width, short height, int id,
+                    WORD itemClass, const std::string& label) {
         align();
-        dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style);
+        dword(WS_CHILD | WS_VISIBLE | style);
         dword(0);
         t.push_back(static_cast<WORD>(x));
-        t.push_back(2);
+        t.push_back(static_cast<WORD>(y));
         t.push_back(static_cast<WORD>(width));
         t.push_back(static_cast<WORD>(height));
         t.push_back(static_cast<WORD>(id));
         t.push_back(0xFFFF);
-        t.push_back(buttonClass);
+        t.push_back(itemClass);
         for (char c : label) t.push_back(static_cast<unsigned char>(c));
         t.push_back(0);
         t.push_back(0);  // no creation data
     };
     dword(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT);
     dword(0);
-    t.push_back(withHelp ? 2 : 1);  // items
+    t.push_back(static_cast<WORD>((wildCards ? 3 : 1) + (withHelp ? 1 : 0)));  // items
     t.push_back(0);
     t.push_back(0);
     t.push_back(300);
-    t.push_back(18);
+    t.push_back(wildCards ? 36 : 18);
     t.push_back(0);  // no menu
     t.push_back(0);  // default class
     t.push_back(0);  // no title
     t.push_back(8);  // the dialogs' own font, so the panel matches the dialog above it
     for (char c : std::string("MS Shell Dlg")) t.push_back(static_cast<unsigned char>(c));
     t.push_back(0);
-    item(BS_AUTOCHECKBOX, 60, 160, 12, kCheckBoxId, 0x0080, text);
-    if (withHelp) item(BS_PUSHBUTTON, 230, 50, 14, kPanelHelpId, 0x0080, "Help");
+    if (wildCards) {
+        item(SS_LEFT, 6, 4, 100, 9, kWildCardLabelId, 0x0082, request.wildCardLabel);
+        item(WS_BORDER | ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP, 6, 14, 170, 12,
+             kWildCardFieldId, 0x0081, "");
+        item(BS_PUSHBUTTON | WS_TABSTOP, 182, 13, 96, 14, kAddAllId, 0x0080,
+             request.addAllButtonText);
+        if (withHelp)
+            item(BS_PUSHBUTTON | WS_TABSTOP, 182, 0, 50, 12, kPanelHelpId, 0x0080, "Help");
+    } else {
+        item(BS_AUTOCHECKBOX | WS_TABSTOP, 60, 2, 160, 12, kCheckBoxId, 0x0080,
+             request.checkBoxText);
+        if (withHelp)
+            item(BS_PUSHBUTTON | WS_TABSTOP, 230, 2, 50, 14, kPanelHelpId, 0x0080, "Help");
+    }
     return t;
 }
 
 struct FileHookData {
-    FileDialogRequest* request;
-    const std::function<void(int)>* onHelp;
+    FileDialogRequest* request = nullptr;
+    const std::function<void(int)>* onHelp = nullptr;
+    OPENFILENAMEA* ofn = nullptr;
+    std::string folder;    // the dialog's folder, with its separator
+    std::string nameText;  // the name box
+    bool addAll = false;
+    std::string shown;  // the wild-card field's text
 };
+
+std::string withBackslash(std::string folder) {
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+// Reads the dialog's folder and name box into data.
+void readDialogState(HWND child, FileHookData& data) {
+    HWND dialog = GetParent(child);
+    char buffer[MAX_PATH * 2] = "";
+    if (SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof buffer, reinterpret_cast<LPARAM>(buffer)) >
+        0) {
+        data.folder = withBackslash(buffer);
+    }
+    buffer[0] = '\0';
+    if (GetDlgItemTextA(dialog, cmb13, buffer, sizeof buffer) == 0) {
+        GetDlgItemTextA(dialog, edt1, buffer, sizeof buffer);
+    }
+    data.nameText = buffer;
+}
+
+void refreshWildCardField(HWND child, FileHookData& data) {
+    if (!data.request->wildCardText) return;
+    readDialogState(child, data);
+    int index = data.ofn != nullptr ? static_cast<int>(data.ofn->nFilterIndex) - 1 : 0;
+    std::string text = data.request->wildCardText(data.folder, data.nameText, index);
+    if (text != data.shown) {
+        data.shown = text;
+        SetDlgItemTextA(child, kWildCardFieldId, text.c_str());
+    }
+}
 
 UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_INITDIALOG) {
         auto* ofn = reinterpret_cast<OPENFILENAMEA*>(l);
         auto* data = reinterpret_cast<FileHookData*>(ofn->lCustData);
+        data->ofn = ofn;
         SetWindowLongPtrA(child, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
         CheckDlgButton(child, kCheckBoxId,
                        data->request->checkBoxState ? BST_CHECKED : BST_UNCHECKED);
+        // The name box tells only the dialog about its changes: the field follows on a timer.
+        if (data->request->wildCardText) SetTimer(child, kRefreshTimer, 250, nullptr);
         return TRUE;
     }
     auto* data = reinterpret_cast<FileHookData*>(GetWindowLongPtrA(child, DWLP_USER));
@@ -126,6 +184,14 @@ UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
             (*data->onHelp)(data->request->helpTopic);
         }
     };
+    if (message == WM_TIMER && w == kRefreshTimer) {
+        refreshWildCardField(child, *data);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        KillTimer(child, kRefreshTimer);
+        return 0;
+    }
     if (message == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
         // The box is read back on every click, so the state is the one shown whatever ends the
         // dialog.
@@ -133,6 +199,10 @@ UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
             data->request->checkBoxState = IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
         } else if (LOWORD(w) == kPanelHelpId) {
             help();
+        } else if (LOWORD(w) == kAddAllId) {
+            readDialogState(child, *data);
+            data->addAll = true;
+            PostMessageA(GetParent(child), WM_COMMAND, IDCANCEL, 0);
         }
         return 0;
     }
@@ -144,6 +214,15 @@ UINT_PTR CALLBACK fileHook(HWND child, UINT message, WPARAM w, LPARAM l) {
         auto* header = reinterpret_cast<OFNOTIFYA*>(l);
         if (header->hdr.code == CDN_FILEOK) {
             data->request->checkBoxState = IsDlgButtonChecked(child, kCheckBoxId) == BST_CHECKED;
+            readDialogState(child, *data);
+        } else if (header->hdr.code == CDN_INITDONE) {
+            if (!data->request->okButtonText.empty()) {
+                SendMessageA(GetParent(child), CDM_SETCONTROLTEXT, IDOK,
+                             reinterpret_cast<LPARAM>(data->request->okButtonText.c_str()));
+            }
+            refreshWildCardField(child, *data);
+        } else if (header->hdr.code == CDN_FOLDERCHANGE || header->hdr.code == CDN_TYPECHANGE) {
+            refreshWildCardField(child, *data);
         }
     }
     return 0;
@@ -202,10 +281,14 @@ std::vector<std::string> splitMultipleSelection(const char* buffer, size_t size)
 bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialogResult& result,
                    const std::function<void(int)>& onHelp) {
     std::string filters = filterString(request.filters);
-    std::vector<char> names(request.allowMultiple ? 65536 : 1024, '\0');
+    size_t bufferSize = request.selectionBufferSize != 0 ? request.selectionBufferSize
+                                                         : (request.allowMultiple ? 65536 : 1024);
+    std::vector<char> names(bufferSize, '\0');
     std::strncpy(names.data(), request.fileName.c_str(), names.size() - 1);
     std::vector<WORD> panel;
-    FileHookData data{&request, &onHelp};
+    FileHookData data;
+    data.request = &request;
+    data.onHelp = &onHelp;
 
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -221,19 +304,31 @@ bool runFileDialog(HWND owner, bool save, FileDialogRequest& request, FileDialog
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     if (request.allowMultiple) ofn.Flags |= OFN_ALLOWMULTISELECT;
     if (request.mustExist) ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-    if (!request.checkBoxText.empty()) {
-        panel = checkBoxTemplate(request.checkBoxText, request.helpTopic != 0);
+    if (!request.checkBoxText.empty() || !request.wildCardLabel.empty()) {
+        panel = panelTemplate(request);
         ofn.hInstance = reinterpret_cast<HINSTANCE>(panel.data());
         ofn.Flags |= OFN_ENABLETEMPLATEHANDLE | OFN_ENABLEHOOK;
         ofn.lpfnHook = fileHook;
         ofn.lCustData = reinterpret_cast<LPARAM>(&data);
     }
     BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    if (!ok) return false;
+    result.filterIndex = static_cast<int>(ofn.nFilterIndex) - 1;
+    result.folder = data.folder;
+    result.nameText = data.nameText;
+    if (!ok) {
+        DWORD error = CommDlgExtendedError();
+        if (data.addAll && error == 0) {
+            result.addAll = true;
+            return true;
+        }
+        result.error = error == FNERR_BUFFERTOOSMALL ? kFileDialogBufferTooSmall
+                       : error != 0                  ? kFileDialogFailed
+                                                     : 0;
+        return false;
+    }
     result.paths = request.allowMultiple ? splitMultipleSelection(names.data(), names.size())
                                          : std::vector<std::string>{std::string(names.data())};
     result.checkBoxState = request.checkBoxState;
-    result.filterIndex = static_cast<int>(ofn.nFilterIndex) - 1;
     return !result.paths.empty();
 }
 

@@ -70,5 +70,5 @@ int readCertificateBlock(std::string_view& bytes, std::string& block) {
 
 int writeCertificateBlock(FILE* stream, const std::string& text) {
     size_t written = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), stream);
-    return written == text.size() ? 0 : -20;
+    return written == text.size() ? kBlockWritten : kBlockShortWrite;
 }

@@ -27,5 +27,9 @@ int readCertificateBlock(FILE* stream, std::string& block);
 // past what was read.
 int readCertificateBlock(std::string_view& bytes, std::string& block);
 
-// Writes the text as it stands. Returns 0, or -20 when fewer characters were written.
+// Results of writeCertificateBlock.
+inline constexpr int kBlockWritten = 0;
+inline constexpr int kBlockShortWrite = -20;  // fewer characters were written
+
+// Writes the text as it stands. Returns kBlockWritten or kBlockShortWrite.
 int writeCertificateBlock(FILE* stream, const std::string& text);

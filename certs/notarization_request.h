@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 
 inline constexpr int kRequestOk = 0;
 inline constexpr int kRequestSignFailed = -1;    // the key could not sign the text

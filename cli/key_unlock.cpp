@@ -3,24 +3,14 @@
 #include <cstdio>
 
 #include "cli/pass_phrase_prompt.h"
-#include "crypto/pass_phrase.h"
 #include "crypto/wipe.h"
+#include "keystore/key_unlock.h"
 
 namespace {
 
 void wipeText(std::string& text) {
     if (!text.empty()) secureWipe(text.data(), text.size());
     text.clear();
-}
-
-int readWithPassPhrase(FILE* file, std::string& passPhrase, SignatureKey& key) {
-    uint8_t desKey[8];
-    passPhraseKey(passPhrase.c_str(), desKey, nullptr);
-    wipeText(passPhrase);
-    std::rewind(file);
-    int result = readPrivateKeyFile(key, desKey, file);
-    secureWipe(desKey, sizeof desKey);
-    return result;
 }
 
 }  // namespace
@@ -39,7 +29,7 @@ int unlockKeyFile(const std::string& keyPath, std::string* givenPassPhrase, Sign
 
     int exitCode = kExitSigned;
     if (givenPassPhrase != nullptr) {
-        int result = readWithPassPhrase(file, *givenPassPhrase, key);
+        int result = readKeyFileWithPassPhrase(file, *givenPassPhrase, key);
         if (result == kKeyFileWrongPassPhrase) {
             std::printf("Pass phrase is not correct! Please try again.(Press ESC to exit)\n");
             exitCode = kExitWrongPassPhrase;
@@ -56,7 +46,7 @@ int unlockKeyFile(const std::string& keyPath, std::string* givenPassPhrase, Sign
                 exitCode = kExitUsage;
                 break;
             }
-            int result = readWithPassPhrase(file, passPhrase, key);
+            int result = readKeyFileWithPassPhrase(file, passPhrase, key);
             if (result == kKeyFileOk) break;
             if (result == kKeyFileWrongPassPhrase) {
                 std::printf("Pass phrase is not correct! Please try again.(Press ESC to exit)\n");

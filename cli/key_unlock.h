@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 
 // Exit codes of the console signer.
 inline constexpr int kExitSigned = 0;

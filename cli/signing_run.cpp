@@ -4,7 +4,6 @@
 
 #include "certs/certificate_list.h"
 #include "certs/signer_information.h"
-#include "cli/digesting_copy.h"
 #include "cli/key_unlock.h"
 #include "keystore/path_utils.h"
 #include "keystore/time_text.h"
@@ -12,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
+#include "trailer/digesting_copy.h"
 #include "trailer/trailer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/cli_settings.h"
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 
 struct SigningRequest {
     std::string keyPath;  // the certificate list lies beside it

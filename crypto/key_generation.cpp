@@ -1,11 +1,11 @@
 // Key-pair generation: two 512-bit primes from caller entropy and the CRT coefficients.
 #include <array>
-#include <ctime>
 #include <vector>
 
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 #include "crypto/wipe.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::array<uint32_t, kSmallPrimeCount> kSmallPrimes = [] {
 static_assert(kSmallPrimes[kSmallPrimeCount - 1] == 1999);
 
 int64_t currentTime(const KeyGenerationHooks& hooks) {
-    return hooks.now ? hooks.now() : static_cast<int64_t>(std::time(nullptr));
+    return hooks.now ? hooks.now() : platform::nowSeconds();
 }
 
 bool stopRequested(const KeyGenerationHooks& hooks) {
@@ -101,7 +101,7 @@ int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus, PrimeS
             if (stopRequested(hooks)) return kGenerationStopped;
             progress(hooks);
         }
-        if (passed == kMillerRabinRounds) return 0;
+        if (passed == kMillerRabinRounds) return kGenerationDone;
     }
 }
 
@@ -114,9 +114,11 @@ int generateSignatureKey(SignatureKey& key, const KeyGenerationHooks& hooks) {
     uint32_t* P = key.primeP;
     uint32_t* Q = key.primeQ;
     for (;;) {
-        if (generatePrime(kPrimeWords, P, 3, 8, random, hooks) != 0) return kGenerationStopped;
+        if (generatePrime(kPrimeWords, P, 3, 8, random, hooks) != kGenerationDone)
+            return kGenerationStopped;
         do {
-            if (generatePrime(kPrimeWords, Q, 7, 8, random, hooks) != 0) return kGenerationStopped;
+            if (generatePrime(kPrimeWords, Q, 7, 8, random, hooks) != kGenerationDone)
+                return kGenerationStopped;
         } while ((P[kPrimeWords - 1] >> 16) == (Q[kPrimeWords - 1] >> 16));
         loongmul(kPrimeWords, P, Q, key.modulus);
 

@@ -4,6 +4,16 @@
 //
 // A normalized modulus has the top bit of its top word set. No operation here fails: contract
 // violations (a zero modulus, shifts by the whole width or more) are the caller's to avoid.
+//
+// Time: loongadd, loongsub, loongmul, the one-bit shifts, loongcopy, loongzero and loongswap take
+// time that depends on the word counts only. Everything else may take time that depends on the
+// values: loongcmp, loongless, loongiszero and loongisone stop at the first deciding word; the
+// shifts by a count and loongnormalize and loongoddpart depend on the count or on the zero bits;
+// loongreduce, loongmod, loongmulmod and loongmodword divide, with corrections that depend on the
+// operands; loongexpmod's sliding window follows the exponent's bits, so its squarings,
+// multiplications and table reads reveal them to a timing observer; loongjacobi and loongbezout
+// take as many steps as the values need. Signing keys live on the user's own machine, which is
+// what this accepts.
 #pragma once
 
 #include <cstdint>

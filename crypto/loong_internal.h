@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -55,5 +56,27 @@ void mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* ou
 
 // x <- x mod m and, when q is given, q (nx words) <- x / m, for any non-zero m (a zero m leaves x).
 void divide(int nm, const uint32_t* m, int nx, uint32_t* x, uint32_t* q);
+
+// The eight-limb Montgomery rows with the carry-chain instructions (loong_montgomery8.cpp): x86-64
+// with GNU-style inline assembly only, the one place that asks which processor this is.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QVN_CARRY_CHAINS 1
+
+// The operands side by side so that one register addresses them all.
+struct alignas(64) MontgomeryFrame8 {
+    Limb a[8], b[8], m[8], minv, spill[11];
+};
+static_assert(offsetof(MontgomeryFrame8, b) == 64 && offsetof(MontgomeryFrame8, m) == 128 &&
+              offsetof(MontgomeryFrame8, minv) == 192 && offsetof(MontgomeryFrame8, spill) == 200);
+
+// f.a <- f.a f.b / R mod m, and f.a <- f.a f.a / R mod m, for operands below m (R = 2^512).
+void montgomery8Multiply(MontgomeryFrame8& f);
+void montgomery8Square(MontgomeryFrame8& f);
+
+// True when the processor has mulx and adcx/adox (BMI2 and ADX), asked once.
+bool hasCarryChains();
+#else
+#define QVN_CARRY_CHAINS 0
+#endif
 
 }  // namespace loonginternal

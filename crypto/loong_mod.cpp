@@ -15,22 +15,6 @@ int topWord(int n, const uint32_t* p) {
 
 }  // namespace
 
-// out (na + nb words) = a * b. Row by row with the carry kept in a register; each row's sum fits
-// 64 bits because (2^32-1)^2 + 2 (2^32-1) < 2^64.
-void loonginternal::mulWords(int na, const uint32_t* a, int nb, const uint32_t* b, uint32_t* out) {
-    loongzero(na + nb, out);
-    for (int i = 0; i < na; ++i) {
-        uint64_t carry = 0;
-        const uint64_t ai = a[i];
-        for (int j = 0; j < nb; ++j) {
-            uint64_t t = ai * b[j] + out[i + j] + carry;
-            out[i + j] = static_cast<uint32_t>(t);
-            carry = t >> 32;
-        }
-        out[i + nb] = static_cast<uint32_t>(carry);
-    }
-}
-
 namespace loonginternal {
 
 // Schoolbook long division by a normalized nv-word divisor (nv >= 2). u has nu + 1 words with

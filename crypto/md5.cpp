@@ -2,23 +2,12 @@
 
 #include <cstring>
 
+#include "crypto/byte_order.h"
 #include "crypto/wipe.h"
 
 namespace {
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline uint32_t load32le(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void store32le(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // The four rounds, unrolled. F uses a form with one operation fewer than the textbook one; G adds
 // its two halves, which cannot both be set, so they evaluate in parallel.
@@ -33,7 +22,7 @@ inline void store32le(uint8_t* p, uint32_t v) {
 
 void transform(uint32_t state[4], const uint8_t* block) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = load32le(block + 4 * i);  // compiles to plain loads
+    for (int i = 0; i < 16; ++i) x[i] = getLittleEndian(block + 4 * i);  // compiles to plain loads
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7)
@@ -151,14 +140,14 @@ void md5Update(Md5Context* context, const void* bytes, size_t count) {
 
 void md5Final(uint8_t digest[16], Md5Context* context) {
     uint8_t length[8];
-    store32le(length, context->count[0]);
-    store32le(length + 4, context->count[1]);
+    putLittleEndian(length, context->count[0]);
+    putLittleEndian(length + 4, context->count[1]);
     static const uint8_t padding[64] = {0x80};
     size_t used = (context->count[0] >> 3) & 63;
     size_t padLength = used < 56 ? 56 - used : 120 - used;
     md5Update(context, padding, padLength);
     md5Update(context, length, 8);
-    for (int i = 0; i < 4; ++i) store32le(digest + 4 * i, context->state[i]);
+    for (int i = 0; i < 4; ++i) putLittleEndian(digest + 4 * i, context->state[i]);
     secureWipe(context, sizeof *context);
 }
 

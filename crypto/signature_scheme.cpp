@@ -2,39 +2,23 @@
 #include "crypto/signature_scheme.h"
 
 #include <cstring>
-#include <ctime>
 
+#include "crypto/byte_order.h"
 #include "crypto/iso9796.h"
 #include "crypto/loong.h"
 #include "crypto/loong_internal.h"
 #include "crypto/md5.h"
 #include "crypto/wipe.h"
+#include "platform/system_info.h"
 
 namespace {
 
 void packWords(const uint8_t bytes[kRepresentativeBytes], uint32_t words[kModulusWords]) {
-    for (int k = 0; k < kModulusWords; ++k)
-        words[k] = static_cast<uint32_t>(bytes[4 * k]) |
-                   static_cast<uint32_t>(bytes[4 * k + 1]) << 8 |
-                   static_cast<uint32_t>(bytes[4 * k + 2]) << 16 |
-                   static_cast<uint32_t>(bytes[4 * k + 3]) << 24;
+    for (int k = 0; k < kModulusWords; ++k) words[k] = getLittleEndian(bytes + 4 * k);
 }
 
 void unpackWords(const uint32_t words[kModulusWords], uint8_t bytes[kRepresentativeBytes]) {
-    for (int k = 0; k < kModulusWords; ++k)
-        for (int j = 0; j < 4; ++j) bytes[4 * k + j] = static_cast<uint8_t>(words[k] >> (8 * j));
-}
-
-void putBigEndian(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t getBigEndian(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    for (int k = 0; k < kModulusWords; ++k) putLittleEndian(bytes + 4 * k, words[k]);
 }
 
 // x mod the 16-word prime.
@@ -263,21 +247,20 @@ int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint
     textDigest(text, digest);
     uint8_t block[kMaxRecoveredBytes];
     int bits = 0;
-    if (recoverMessage(modulus, signature, bits, block) != 0) return -1;
-    if (bits != 8 * kMessageBlockBytes) return -2;
-    if (std::memcmp(block, digest, sizeof digest) != 0) return -3;
+    if (recoverMessage(modulus, signature, bits, block) != kRecoverOk) return kTextRecoveryFailed;
+    if (bits != 8 * kMessageBlockBytes) return kTextWrongLength;
+    if (std::memcmp(block, digest, sizeof digest) != 0) return kTextDigestDiffers;
     if (getBigEndian(block + 16) != static_cast<uint32_t>(validity[0]) ||
         getBigEndian(block + 20) != static_cast<uint32_t>(validity[1]))
-        return -4;
+        return kTextValidityDiffers;
     outA = getBigEndian(block + 24);
     outB = getBigEndian(block + 28);
-    if (now < validity[0]) return 2;
-    if (now > validity[1]) return 1;
-    return 0;
+    if (now < validity[0]) return kTextSignatureNotYetValid;
+    if (now > validity[1]) return kTextSignatureExpired;
+    return kTextSignatureValid;
 }
 
 int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
                const char* text, uint32_t& outA, uint32_t& outB) {
-    return verifyText(modulus, validity, signature, text, outA, outB,
-                      static_cast<int64_t>(std::time(nullptr)));
+    return verifyText(modulus, validity, signature, text, outA, outB, platform::nowSeconds());
 }

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 
 inline constexpr int kMessageBlockBytes = 32;
+
+// Results of generateSignatureKey and generatePrime.
+inline constexpr int kGenerationDone = 0;
+// kGenerationStopped (below): stopped through generationAbort.
 
 // generationAbort values.
 inline constexpr int kGenerationRunning = 0;
@@ -25,7 +29,8 @@ struct KeyGenerationHooks {
 };
 
 // On entry primeP and primeQ hold 16 + 16 words of entropy and validFrom/validTo are set.
-// Returns 0 with the key filled, or 2 when stopped through generationAbort.
+// Returns kGenerationDone with the key filled, or kGenerationStopped when stopped through
+// generationAbort.
 int generateSignatureKey(SignatureKey& key, const KeyGenerationHooks& hooks);
 
 // The 15-bit pseudo-random generator of the prime search; generateSignatureKey seeds it with the
@@ -38,8 +43,8 @@ struct PrimeSearchRandom {
 };
 
 // Searches the n-word x (n <= 64) for a probable prime with x mod modulus = residue; each new
-// candidate is the previous one plus fresh draws. Returns 0, or 2 when stopped through
-// generationAbort (which it then sets to 2).
+// candidate is the previous one plus fresh draws. Returns kGenerationDone, or kGenerationStopped
+// when stopped through generationAbort (which it then sets to kGenerationStopped).
 int generatePrime(int n, uint32_t* x, uint32_t residue, uint32_t modulus, PrimeSearchRandom& random,
                   const KeyGenerationHooks& hooks);
 
@@ -74,9 +79,19 @@ void textDigest(const char* text, uint8_t digest[16]);
 int signText(const SignatureKey& key, const char* text, uint32_t a, uint32_t b,
              uint32_t signature[32]);
 
-// -1 recovery failed, -2 length not 256 bits, -3 digest differs, -4 validity differs; otherwise
-// stores A and B and returns 2 before validity[0], 1 after validity[1], 0 within, judged at now
-// (seconds since 1970; the overload without it takes the system clock).
+// Results of verifyText. The three of 0 and above are good signatures; the validity is judged at
+// the time given.
+inline constexpr int kTextSignatureValid = 0;
+inline constexpr int kTextSignatureExpired = 1;      // after validity[1]
+inline constexpr int kTextSignatureNotYetValid = 2;  // before validity[0]
+inline constexpr int kTextRecoveryFailed = -1;
+inline constexpr int kTextWrongLength = -2;  // the block is not 256 bits
+inline constexpr int kTextDigestDiffers = -3;
+inline constexpr int kTextValidityDiffers = -4;
+
+// Checks a text signature; on a good one stores A and B and returns kTextSignatureValid,
+// kTextSignatureExpired or kTextSignatureNotYetValid, judged at now (seconds since 1970; the
+// overload without it takes the system clock). Otherwise one of the negative codes above.
 int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],
                const char* text, uint32_t& outA, uint32_t& outB);
 int verifyText(const uint32_t modulus[32], const int32_t validity[2], const uint32_t signature[32],

@@ -4,7 +4,7 @@
 
 #include "certs/notarization_request.h"
 #include "idserver/submit_agreement.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "platform/system_info.h"
 #include "web/http_post.h"
 

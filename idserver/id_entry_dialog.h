@@ -9,7 +9,7 @@
 
 #include "idserver/id_entry.h"
 #include "idserver/id_server_settings.h"
-#include "keystore/signature_folder.h"
+#include "signer/signature_folder_dialogs.h"
 #include "ui/ui.h"
 
 // The HTTP client's call (body, url, port, reply, onSent) -> status; tests give their own.

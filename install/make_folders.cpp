@@ -22,11 +22,7 @@ int MakeFolders(ui::Ui& ui, const std::string& path, size_t length) {
             platform::folderExists(folder)) {
             continue;
         }
-        ui::Message message;
-        message.text = folder;
-        message.title = "Error Creating Directory";
-        message.icon = ui::Icon::Error;
-        ui.showMessage(message);
+        ui.showMessage(ui::message(folder, "Error Creating Directory", ui::Icon::Error));
         return kFolderNotMade;
     }
     return kExtractOk;

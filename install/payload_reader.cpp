@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+#include "crypto/byte_order.h"
+#include "keystore/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -25,20 +27,8 @@ constexpr uint8_t kEndSignature[] = {0x50, 0x4B, 0x05, 0x06};
 constexpr uint8_t kCentralSignature[] = {0x50, 0x4B, 0x01, 0x02};
 constexpr uint8_t kLocalSignature[] = {0x50, 0x4B, 0x03, 0x04};
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 bool hasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
     return std::equal(signature, signature + 4, p);
-}
-
-std::string withSeparator(const std::string& folder) {
-    if (!folder.empty() && folder.back() == platform::pathSeparator()) return folder;
-    return folder + platform::pathSeparator();
 }
 
 struct EndRecord {
@@ -57,9 +47,9 @@ bool findEndRecord(PayloadFile& payload, uint64_t size, EndRecord& end) {
         const uint8_t* p = buffer.data() + i;
         if (!hasSignature(p, kEndSignature)) continue;
         end.position = size - tail + i;
-        end.entries = get16(p + 10);
-        end.directorySize = get32(p + 12);
-        end.directoryOffset = get32(p + 16);
+        end.entries = getLittleEndian16(p + 10);
+        end.directorySize = getLittleEndian(p + 12);
+        end.directoryOffset = getLittleEndian(p + 16);
         return true;
     }
     return false;
@@ -132,39 +122,39 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         if (directory < 0 ||
             !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
             !hasSignature(central, kCentralSignature) ||
-            !readName(payload, get16(central + 28), centralName)) {
+            !readName(payload, getLittleEndian16(central + 28), centralName)) {
             return kExtractFailed;
         }
-        directory += static_cast<int64_t>(kCentralHeaderSize) + get16(central + 28) +
-                     get16(central + 30) + get16(central + 32);
+        directory += static_cast<int64_t>(kCentralHeaderSize) + getLittleEndian16(central + 28) +
+                     getLittleEndian16(central + 30) + getLittleEndian16(central + 32);
 
-        int64_t local = displacement + get32(central + 42);
+        int64_t local = displacement + getLittleEndian(central + 42);
         uint8_t header[kLocalHeaderSize];
         if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
             !hasSignature(header, kLocalSignature) ||
-            !readName(payload, get16(header + 26), storedName) ||
-            !payload.seek(static_cast<uint64_t>(local) + kLocalHeaderSize + get16(header + 26) +
-                          get16(header + 28))) {
+            !readName(payload, getLittleEndian16(header + 26), storedName) ||
+            !payload.seek(static_cast<uint64_t>(local) + kLocalHeaderSize +
+                          getLittleEndian16(header + 26) + getLittleEndian16(header + 28))) {
             return kExtractFailed;
         }
 
         MemberHeader member;
-        member.flags = get16(header + 6);
-        member.method = get16(header + 8);
-        member.modTime = get16(header + 10);
-        member.modDate = get16(header + 12);
-        member.crc32 = get32(header + 14);
-        member.compressedSize = get32(header + 18);
-        member.uncompressedSize = get32(header + 22);
+        member.flags = getLittleEndian16(header + 6);
+        member.method = getLittleEndian16(header + 8);
+        member.modTime = getLittleEndian16(header + 10);
+        member.modDate = getLittleEndian16(header + 12);
+        member.crc32 = getLittleEndian(header + 14);
+        member.compressedSize = getLittleEndian(header + 18);
+        member.uncompressedSize = getLittleEndian(header + 22);
         if (member.flags & kFlagSizesAfterData) {
-            member.crc32 = get32(central + 16);
-            member.compressedSize = get32(central + 20);
-            member.uncompressedSize = get32(central + 24);
+            member.crc32 = getLittleEndian(central + 16);
+            member.compressedSize = getLittleEndian(central + 20);
+            member.uncompressedSize = getLittleEndian(central + 24);
         }
         // Two entries sharing a member (or part of one) would write its data twice over.
         const uint64_t start = static_cast<uint64_t>(local);
-        const uint64_t extent = kLocalHeaderSize + get16(header + 26) + get16(header + 28) +
-                                uint64_t{member.compressedSize};
+        const uint64_t extent = kLocalHeaderSize + getLittleEndian16(header + 26) +
+                                getLittleEndian16(header + 28) + uint64_t{member.compressedSize};
         if (!claimed.claim(start, start + extent)) {
             extraction.showError("Error reading zip file!", "Error", ui::Icon::Error);
             return kExtractFailed;
@@ -173,7 +163,7 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         // The names decide where files land: one that leaves the install folder is refused, and
         // so is one that would be cut (two members could end up under one name).
         std::string name = memberPath(storedName);
-        const uint16_t storedLength = get16(header + 26);
+        const uint16_t storedLength = getLittleEndian16(header + 26);
         if (storedLength > kMaxMemberName || storedName.find('\0') != std::string::npos) {
             extraction.showError("The file name\n" + name + "\nis longer than " +
                                      std::to_string(kMaxMemberName) + " characters.",
@@ -209,12 +199,7 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
 }  // namespace
 
 void Extraction::showError(const std::string& text, const std::string& title, ui::Icon icon) {
-    ui::Message message;
-    message.text = text;
-    message.title = title;
-    message.icon = icon;
-    message.buttons = ui::Buttons::Ok;
-    ui_.showMessage(message);
+    ui_.showMessage(ui::message(text, title, icon));
 }
 
 void Extraction::addStoredBytes(uint64_t n) {
@@ -269,7 +254,7 @@ bool staysInInstallFolder(const std::string& path) {
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script) {
-    std::string payloadPath = withSeparator(setupFolder) + payloadName;
+    std::string payloadPath = withTrailingSeparator(setupFolder) + payloadName;
     PayloadFile payload;
     uint64_t size = 0;
     EndRecord end;
@@ -277,7 +262,7 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
         return kExtractFailed;
     }
 
-    std::string folder = withSeparator(installFolder);
+    std::string folder = withTrailingSeparator(installFolder);
     if (MakeFolders(ui, folder, folder.size()) != kExtractOk ||
         !platform::setCurrentDirectory(folder)) {
         return kExtractFailed;

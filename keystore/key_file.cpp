@@ -1,11 +1,12 @@
 #include <cstring>
 #include <string>
 
+#include "crypto/byte_order.h"
 #include "crypto/des.h"
 #include "crypto/signature_scheme.h"
 #include "crypto/wipe.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "keystore/time_text.h"
 
 namespace {
@@ -14,24 +15,6 @@ constexpr uint8_t kMagicFormat2[8] = {0xA7, 0xF7, 0x0D, 0x8B, 0xA2, 0xA9, 0x33, 
 constexpr uint8_t kMagicFormat1[8] = {0xA7, 0xF7, 0x0D, 0x8B, 0xA2, 0xA9, 0x33, 0xBB};
 constexpr size_t kBlockFormat2 = 536;  // 134 words
 constexpr size_t kBlockFormat1 = 528;  // 132 words
-
-void putBigEndian(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-
-uint32_t getBigEndian(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-void putLittleEndian(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t getLittleEndian(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // P, Q, crtP, crtQ and the modulus follow each other in the record as in the encrypted block.
 uint32_t* secretWords(SignatureKey& key) { return key.primeP; }
@@ -136,25 +119,23 @@ int writePublicSignatureFile(FILE* file, const uint32_t modulus32[kModulusWords]
     std::string from = formatUtcTime(validity2[0]);
     std::string to = formatUtcTime(validity2[1]);
 
-    if (std::fprintf(file, "Signature ID:\r\n") < 0) return -1;
-    if (std::fprintf(file, "%s\r\n", id) < 0) return -1;
-    if (std::fprintf(file, "Valid from: %s\r\n", from.c_str()) < 0) return -1;
-    if (std::fprintf(file, "        to: %s\r\n", to.c_str()) < 0) return -1;
-    if (std::fprintf(file, "Public key:\r\n") < 0) return -1;
+    if (std::fprintf(file, "Signature ID:\r\n") < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "%s\r\n", id) < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "Valid from: %s\r\n", from.c_str()) < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "        to: %s\r\n", to.c_str()) < 0) return kKeyFileWriteFailed;
+    if (std::fprintf(file, "Public key:\r\n") < 0) return kKeyFileWriteFailed;
     for (int line = 0; line < 8; ++line) {
         const uint32_t* w = modulus32 + 4 * line;
         if (std::fprintf(file, "%08lX %08lX %08lX %08lX \r\n", static_cast<unsigned long>(w[0]),
                          static_cast<unsigned long>(w[1]), static_cast<unsigned long>(w[2]),
                          static_cast<unsigned long>(w[3])) < 0) {
-            return -1;
+            return kKeyFileWriteFailed;
         }
     }
     if (std::fprintf(file, "Validity Raw Data: %08lX %08lX\r\n",
                      static_cast<unsigned long>(static_cast<uint32_t>(validity2[0])),
                      static_cast<unsigned long>(static_cast<uint32_t>(validity2[1]))) < 0) {
-        return -1;
+        return kKeyFileWriteFailed;
     }
-    return std::fflush(file) == 0 ? 0 : -1;
+    return std::fflush(file) == 0 ? kKeyFileOk : kKeyFileWriteFailed;
 }
-
-void wipeSignatureKey(SignatureKey& key) { secureWipe(&key, sizeof key); }

@@ -1,13 +1,13 @@
-// The signature folder: making it exist, changing it, listing and checking its signatures,
-// choosing the current one, removing and revoking signatures.
+// The signature folder's operations that need no user: making it exist, listing and checking its
+// signatures, removing them and moving them to the revoked folder. The dialogs around them are
+// the windowed signer's (signer/signature_folder_dialogs.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ui/ui.h"
+#include "keystore/path_utils.h"
 
 enum class SignatureCheck { Valid, CannotOpen, Unreadable, Mismatch };
 
@@ -24,37 +24,9 @@ struct SignatureList {
 // The signature folder's "revoked" subfolder.
 std::string revokedFolderOf(const std::string& signatureFolder);
 
-// Makes the signature folder and its revoked folder exist; when that fails asks whether to retry,
-// change the folder (which then changes signatureFolder) or give up. False when the user gives up.
-bool ensureSignatureFolder(ui::Ui& ui, std::string& signatureFolder);
-
-// The dialog "Signature Folder"; its view calls browse() and accept().
-class SignatureFolderDialog : public ui::DialogModel {
-    ui::Ui& ui_;
-
-  public:
-    static constexpr const char* kKind = "SignatureFolder";
-    SignatureFolderDialog(ui::Ui& ui, std::string initial)
-        : ui_(ui), folderText(std::move(initial)) {}
-    const char* dialogKind() const override { return kKind; }
-
-    // The Browse button: a picked folder replaces folderText.
-    void browse();
-    // OK: true when folderText names a full folder (result then holds it with a trailing
-    // separator); otherwise shows the error and the dialog stays open.
-    bool accept();
-
-    std::string folderText;
-    std::string result;
-};
-
-// Shows the dialog with the initial folder; the chosen folder, or nothing on Cancel.
-std::optional<std::string> signatureFolderDialog(ui::Ui& ui, const std::string& initial);
-
-enum class FolderChange { Unchanged, Changed, Abandoned };
-// The steps window's Signature Folder button. Abandoned: not even the old folder can be made
-// again, and the program must end.
-FolderChange changeSignatureFolder(ui::Ui& ui, std::string& signatureFolder);
+// Makes the signature folder and its revoked folder exist (ensureFolderPath's result codes); the
+// warning, when given, names a folder that cannot be made.
+int makeSignatureFolder(const std::string& signatureFolder, const FolderWarning& warning = {});
 
 // The "*.key" files of the folder with the entry to preselect: the last whose ID occurs in
 // currentPath (0 when none does), or with an empty currentPath the newest by creation time.
@@ -66,38 +38,16 @@ SignatureCheckResult checkSignature(const std::string& signatureFolder, const st
 void removeSignatureFiles(const std::string& signatureFolder, const std::string& id,
                           bool withCertificates);
 
-// The dialog "Select Digital Signature". open() runs before the view shows; the view calls
-// select() when the user picks another entry.
-class SignatureSelectionDialog : public ui::DialogModel {
-    ui::Ui& ui_;
-    std::string folder_;
+enum class RevokeResult { Moved, FolderFailed, CopyFailed };
 
-  public:
-    static constexpr const char* kKind = "SelectSignature";
-    SignatureSelectionDialog(ui::Ui& ui, std::string signatureFolder, std::string currentPath)
-        : ui_(ui), folder_(std::move(signatureFolder)), chosenPath(std::move(currentPath)) {}
-    const char* dialogKind() const override { return kKind; }
-
-    // Lists and checks the preselected entry; false when there is nothing to choose from (the
-    // message has been shown and the dialog counts as cancelled).
-    bool open();
-    // The user picked entry index. False when the list became empty (the dialog closes).
-    bool select(int index);
-
-    std::vector<std::string> entries;
-    int selected = -1;
-    std::string chosenPath;     // what OK makes current
-    std::string selectionText;  // the text under "Signature Selected:"
-
-  private:
-    enum class Outcome { Kept, Removed };
-    Outcome check(const std::string& id);
-    bool fill();
+struct RevokeOutcome {
+    RevokeResult result = RevokeResult::FolderFailed;
+    std::string failedCopy;        // CopyFailed: the file that could not be copied
+    std::string certificatesKept;  // the ".cel" file that could not be copied and stays behind
 };
 
-// The selection dialog; on OK defZipKeyFile takes the chosen path. True on OK.
-bool selectSignature(ui::Ui& ui, const std::string& signatureFolder, std::string& defZipKeyFile);
-
 // Copies the signature's files into the revoked folder and deletes them from the signature folder
-// once the ".key" and ".txt" copies succeeded. False (after a message) when something failed.
-bool moveSignatureToRevoked(ui::Ui& ui, const std::string& signatureFolder, const std::string& id);
+// once the ".key" and ".txt" copies succeeded; a ".cel" file goes along when it can. The warning,
+// when given, names a revoked folder that cannot be made.
+RevokeOutcome revokeSignatureFiles(const std::string& signatureFolder, const std::string& id,
+                                   const FolderWarning& warning = {});

@@ -1,20 +1,11 @@
 #include "keystore/signature_id.h"
 
+#include "crypto/byte_order.h"
 #include "crypto/md5.h"
 
 namespace {
 
 const char kAlphabet[] = "0123456789ABCDEFGHJKLMNPQRSTUXYZ";
-
-void putLittleEndian(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int64_t readLittleEndian64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
-}
 
 // 13 symbols of five bits each, least significant first; the shift extends the sign, so the last
 // symbol repeats bit 63 as its fifth bit.
@@ -42,8 +33,8 @@ void signatureIdOf(const uint32_t modulus32[32], const int32_t validity2[2], cha
     md5Digest(bytes, sizeof bytes, digest);
 
     char a[13], b[13];
-    symbolsOf(readLittleEndian64(digest), a);
-    symbolsOf(readLittleEndian64(digest + 8), b);
+    symbolsOf(static_cast<int64_t>(getLittleEndian64(digest)), a);
+    symbolsOf(static_cast<int64_t>(getLittleEndian64(digest + 8)), b);
     char* out = putGroups(out33, a);
     *out++ = '-';
     *out++ = '-';

@@ -19,7 +19,9 @@ void civilFromDays(int64_t days, int& year, int& month, int& day) {
 
 }  // namespace
 
-std::string formatUtcTime(int32_t seconds) {
+std::string formatUtcTime(int32_t seconds) { return utcText(seconds, " GMT"); }
+
+std::string utcText(int32_t seconds, const char* ending) {
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int64_t s = seconds;
@@ -28,8 +30,8 @@ std::string formatUtcTime(int32_t seconds) {
     int year = 0, month = 0, day = 0;
     civilFromDays(days, year, month, day);
     char text[64];
-    std::snprintf(text, sizeof text, "%s %02d, %d %02d:%02d:%02d GMT", kMonths[month - 1], day,
-                  year, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+    std::snprintf(text, sizeof text, "%s %02d, %d %02d:%02d:%02d", kMonths[month - 1], day, year,
+                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
                   static_cast<int>(rest % 60));
-    return text;
+    return text + std::string(ending);
 }

@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "platform/system_info.h"
 #include "signer/signing_window.h"
+#include "trailer/digesting_copy.h"
+#include "trailer/file_digest.h"
 #include "trailer/trailer.h"
 
 namespace {
@@ -140,12 +142,38 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
         return;
     }
 
+    w.checking = true;
+    std::unique_ptr<ui::Progress> bar;
+    if (w.showStatusProgress) bar = w.showStatusProgress();
+    if (bar) bar->setRange(0, 100);
+    int shown = -1;
+    auto progress = [&](int64_t done, int64_t total) {
+        ui.dispatchWaitingMessages();
+        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+        if (bar && percent != shown) bar->setPosition(percent);
+        shown = percent;
+    };
+
     // The working copy has a name of its own in the work folder; the trailer records the input's.
+    // The input is read once: the copy digests it on the way, and the trailer goes on from there.
     uint32_t attributes = 0;
     platform::FileTimes times;
     const std::string working = platform::makeTempFile(s.workFolder, "qvn");
-    bool copied = !working.empty() && platform::getFileAttributes(input, attributes) &&
-                  platform::getFileTimes(input, times) && platform::copyFile(input, working, true);
+    DigestPrefix digested(choice.textMode);
+    CopyResult copy = CopyResult::Failed;
+    if (!working.empty() && platform::getFileAttributes(input, attributes) &&
+        platform::getFileTimes(input, times)) {
+        copy = copyWithDigest(input, working, digested, progress);
+    }
+    if (copy == CopyResult::Aborted) {
+        bar.reset();
+        report(w, "Operation Aborted!", "\r\nOperation Aborted!\r\n");
+        removeScratch(working);
+        w.checking = false;
+        w.enableSigningControls(true);
+        return;
+    }
+    bool copied = copy == CopyResult::Copied;
     if (copied) {
         // Read-only only once the trailer is appended, or the append could not open the copy.
         uint32_t writable = attributes & ~platform::kAttributeReadOnly;
@@ -154,6 +182,8 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
             platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
     }
     if (!copied) {
+        bar.reset();
+        w.checking = false;
         removeScratch(working);
         ui.showMessage(message(
             "Error creating output file. The temporary directoty may not exist or the disk may "
@@ -167,18 +197,6 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     if (w.signatureNotarized) flags |= TRAILER_NOTARIZED;
     const uint32_t timeStamp = static_cast<uint32_t>(now);
     const uint32_t serial = static_cast<uint32_t>(s.SerialNumber);
-
-    w.checking = true;
-    std::unique_ptr<ui::Progress> bar;
-    if (w.showStatusProgress) bar = w.showStatusProgress();
-    if (bar) bar->setRange(0, 100);
-    int shown = -1;
-    auto progress = [&](int64_t done, int64_t total) {
-        ui.dispatchWaitingMessages();
-        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-        if (bar && percent != shown) bar->setPosition(percent);
-        shown = percent;
-    };
 
     std::string certificateFile;
     std::string signerBlock;
@@ -199,6 +217,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
         TrailerExtras extras;
         extras.recordedName = fileNameOfPath(input);
         extras.recordedAttributes = attributes;
+        extras.prefix = &digested;
         result = appendSignatureTrailer(key, working, certificateFile, timeStamp, serial, flags,
                                         TrailerVariant::Windowed, progress, extras);
     }

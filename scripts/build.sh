@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# build.sh native|win32|bench|release: configures and builds one flavour under build/<flavour>.
+# build.sh native|win32|bench|fuzz|release: configures and builds one flavour under build/<flavour>.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-flavour="${1:?native, win32 or bench}"
+flavour="${1:?native, win32, bench, fuzz or release}"
 jobs="${QVN_JOBS:-$(nproc)}"
 case "$flavour" in
 native) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_SANITIZE=ON) ;;

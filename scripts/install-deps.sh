@@ -4,9 +4,11 @@ set -euo pipefail
 
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
+  $SUDO dpkg --add-architecture i386
   added_arch=1
 fi
 
@@ -18,8 +20,6 @@ for pkg in cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686-posix gcc-
 done
 
 if [ ${#need[@]} -gt 0 ] || [ -n "${added_arch:-}" ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   [ ${#need[@]} -gt 0 ] && $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"

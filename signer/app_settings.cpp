@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crypto/byte_order.h"
 #include "keystore/path_utils.h"
 #include "keystore/settings_location.h"
 #include "platform/paths.h"
@@ -16,17 +17,33 @@ constexpr size_t kMaxSettingBytes = 65535;
 
 std::string sep() { return std::string(1, platform::pathSeparator()); }
 
-std::string readText(const platform::SettingsKey& key, const char* name,
-                     const std::string& fallback) {
-    std::string value;
-    if (key.isOpen() && key.readText(name, value, kMaxSettingBytes)) return value;
-    return fallback;
+// The stored name of a field, from the one table of them.
+const char* nameOf(std::string AppSettings::*field) {
+    for (const StoredSetting& v : kStoredSettings) {
+        if (v.text == field) return v.name;
+    }
+    return nullptr;
 }
 
-int32_t readNumber(const platform::SettingsKey& key, const char* name, int32_t fallback) {
+const char* nameOf(int32_t AppSettings::*field) {
+    for (const StoredSetting& v : kStoredSettings) {
+        if (v.number == field) return v.name;
+    }
+    return nullptr;
+}
+
+// Reads a field's value into it, or gives it the fallback when the value is missing.
+void load(const platform::SettingsKey& key, AppSettings& s, std::string AppSettings::*field,
+          const std::string& fallback) {
+    std::string value;
+    s.*field =
+        key.isOpen() && key.readText(nameOf(field), value, kMaxSettingBytes) ? value : fallback;
+}
+
+void load(const platform::SettingsKey& key, AppSettings& s, int32_t AppSettings::*field,
+          int32_t fallback) {
     int32_t value = 0;
-    if (key.isOpen() && key.readNumber(name, value)) return value;
-    return fallback;
+    s.*field = key.isOpen() && key.readNumber(nameOf(field), value) ? value : fallback;
 }
 
 // One record: a 32-bit little-endian length and that many bytes. A record that is too long or cut
@@ -34,8 +51,7 @@ int32_t readNumber(const platform::SettingsKey& key, const char* name, int32_t f
 std::string readIdentityRecord(FILE* file) {
     uint8_t length[4];
     if (std::fread(length, 1, 4, file) != 4) return {};
-    uint32_t n =
-        length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
+    uint32_t n = getLittleEndian(length);
     bool tooLong = n > kMaxIdentityRecord;
     size_t wanted = tooLong ? kMaxIdentityRecord : n;
     std::string text(wanted, '\0');
@@ -45,6 +61,24 @@ std::string readIdentityRecord(FILE* file) {
 }
 
 }  // namespace
+
+#define QVN_TEXT(name) \
+    StoredSetting { #name, &AppSettings::name, nullptr }
+#define QVN_NUMBER(name) \
+    StoredSetting { #name, nullptr, &AppSettings::name }
+const std::array<StoredSetting, kStoredSettingCount> kStoredSettings = {
+    QVN_TEXT(UserProfDir),     QVN_TEXT(TestDir),         QVN_TEXT(SigFolder),
+    QVN_TEXT(DefSZIPDir),      QVN_TEXT(DefZIPDir),       QVN_TEXT(DefSignDir),
+    QVN_TEXT(DefSignOutDir),   QVN_TEXT(DefAddNotaryDir), QVN_TEXT(UnnotaName),
+    QVN_TEXT(UnnotaXinfo),     QVN_TEXT(DefZIPKeyFile),   QVN_NUMBER(SerialNumber),
+    QVN_NUMBER(RecurseSubdir), QVN_TEXT(DefZIPCurDir),    QVN_TEXT(TextModeExts),
+    QVN_TEXT(DefCemail),       QVN_TEXT(DefYourname),     QVN_TEXT(DefEmail),
+    QVN_TEXT(DefAddress),      QVN_TEXT(DefFax),          QVN_TEXT(DefPhone),
+    QVN_TEXT(DefUrllist),      QVN_TEXT(DefWebpage),      QVN_TEXT(DefCaddress),
+    QVN_TEXT(DefCfax),         QVN_TEXT(DefCname),        QVN_TEXT(DefCphone),
+};
+#undef QVN_TEXT
+#undef QVN_NUMBER
 
 StartupFacts currentStartupFacts() {
     StartupFacts facts;
@@ -119,47 +153,47 @@ void loadSettings(AppSettings& s, const StartupFacts& facts) {
 
     std::string userDefault =
         facts.userName.empty() ? s.homeFolder : s.homeFolder + facts.userName + sep();
-    s.UserProfDir = readText(key, "UserProfDir", userDefault);
+    load(key, s, &AppSettings::UserProfDir, userDefault);
     if (ensureFolderPath(s.UserProfDir) == kFolderFailed) s.UserProfDir = s.homeFolder;
 
-    s.SigFolder = readText(key, "SigFolder", s.UserProfDir + "sig" + sep());
+    load(key, s, &AppSettings::SigFolder, s.UserProfDir + "sig" + sep());
     s.workFolder = s.UserProfDir + "temp" + sep();
     s.identityFile = s.UserProfDir + "IdInfo.inf";
     s.filterFile = s.UserProfDir + "CustFltr.fil";
 
     std::string testDefault =
         s.homeFolder.empty() ? sep() + "QVNtest" + sep() : defaultTestFolder(s.homeFolder);
-    s.TestDir = readText(key, "TestDir", testDefault);
+    load(key, s, &AppSettings::TestDir, testDefault);
     if (ensureFolderPath(s.TestDir) == kFolderFailed) s.TestDir = s.systemTempFolder;
     if (ensureFolderPath(s.workFolder) == kFolderFailed) s.workFolder = s.systemTempFolder;
 
-    s.DefSZIPDir = readText(key, "DefSZIPDir", s.TestDir);
-    s.DefZIPDir = readText(key, "DefZIPDir", s.TestDir);
-    s.DefSignDir = readText(key, "DefSignDir", s.TestDir);
-    s.DefSignOutDir = readText(key, "DefSignOutDir", s.TestDir);
-    s.DefAddNotaryDir = readText(key, "DefAddNotaryDir", s.TestDir);
+    load(key, s, &AppSettings::DefSZIPDir, s.TestDir);
+    load(key, s, &AppSettings::DefZIPDir, s.TestDir);
+    load(key, s, &AppSettings::DefSignDir, s.TestDir);
+    load(key, s, &AppSettings::DefSignOutDir, s.TestDir);
+    load(key, s, &AppSettings::DefAddNotaryDir, s.TestDir);
 
     s.identity = readIdentityFile(s.identityFile);
 
-    s.UnnotaName = readText(key, "UnnotaName", s.identity.name);
-    s.UnnotaXinfo = readText(key, "UnnotaXinfo", s.identity.otherInformation);
-    s.DefZIPKeyFile = readText(key, "DefZIPKeyFile", "");
-    s.SerialNumber = readNumber(key, "SerialNumber", 1);
-    s.RecurseSubdir = readNumber(key, "RecurseSubdir", 1);
-    s.DefZIPCurDir = readText(key, "DefZIPCurDir", s.TestDir);
-    s.TextModeExts = readText(key, "TextModeExts", ".txt;.htm;.html;");
-    s.DefCemail = readText(key, "DefCemail", s.identity.email);
-    s.DefYourname = readText(key, "DefYourname", s.identity.name);
-    s.DefEmail = readText(key, "DefEmail", "");
-    s.DefAddress = readText(key, "DefAddress", "");
-    s.DefFax = readText(key, "DefFax", "");
-    s.DefPhone = readText(key, "DefPhone", "");
-    s.DefUrllist = readText(key, "DefUrllist", "");
-    s.DefWebpage = readText(key, "DefWebpage", "");
-    s.DefCaddress = readText(key, "DefCaddress", "");
-    s.DefCfax = readText(key, "DefCfax", "");
-    s.DefCname = readText(key, "DefCname", "");
-    s.DefCphone = readText(key, "DefCphone", "");
+    load(key, s, &AppSettings::UnnotaName, s.identity.name);
+    load(key, s, &AppSettings::UnnotaXinfo, s.identity.otherInformation);
+    load(key, s, &AppSettings::DefZIPKeyFile, "");
+    load(key, s, &AppSettings::SerialNumber, 1);
+    load(key, s, &AppSettings::RecurseSubdir, 1);
+    load(key, s, &AppSettings::DefZIPCurDir, s.TestDir);
+    load(key, s, &AppSettings::TextModeExts, ".txt;.htm;.html;");
+    load(key, s, &AppSettings::DefCemail, s.identity.email);
+    load(key, s, &AppSettings::DefYourname, s.identity.name);
+    load(key, s, &AppSettings::DefEmail, "");
+    load(key, s, &AppSettings::DefAddress, "");
+    load(key, s, &AppSettings::DefFax, "");
+    load(key, s, &AppSettings::DefPhone, "");
+    load(key, s, &AppSettings::DefUrllist, "");
+    load(key, s, &AppSettings::DefWebpage, "");
+    load(key, s, &AppSettings::DefCaddress, "");
+    load(key, s, &AppSettings::DefCfax, "");
+    load(key, s, &AppSettings::DefCname, "");
+    load(key, s, &AppSettings::DefCphone, "");
 
     s.fileFilters = readFilterFile(s.filterFile);
 }
@@ -167,32 +201,13 @@ void loadSettings(AppSettings& s, const StartupFacts& facts) {
 void saveSettings(const AppSettings& s) {
     platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
     if (key.isOpen()) {
-        const std::pair<const char*, const std::string*> before[] = {
-            {"UserProfDir", &s.UserProfDir},     {"TestDir", &s.TestDir},
-            {"SigFolder", &s.SigFolder},         {"DefSZIPDir", &s.DefSZIPDir},
-            {"DefZIPDir", &s.DefZIPDir},         {"DefSignDir", &s.DefSignDir},
-            {"DefSignOutDir", &s.DefSignOutDir}, {"DefAddNotaryDir", &s.DefAddNotaryDir},
-            {"UnnotaName", &s.UnnotaName},       {"UnnotaXinfo", &s.UnnotaXinfo},
-            {"DefZIPKeyFile", &s.DefZIPKeyFile}};
-        for (const auto& [name, value] : before) key.writeText(name, *value);
-        key.writeNumber("SerialNumber", s.SerialNumber);
-        key.writeNumber("RecurseSubdir", s.RecurseSubdir);
-        const std::pair<const char*, const std::string*> after[] = {
-            {"DefZIPCurDir", &s.DefZIPCurDir},
-            {"TextModeExts", &s.TextModeExts},
-            {"DefCemail", &s.DefCemail},
-            {"DefYourname", &s.DefYourname},
-            {"DefEmail", &s.DefEmail},
-            {"DefAddress", &s.DefAddress},
-            {"DefFax", &s.DefFax},
-            {"DefPhone", &s.DefPhone},
-            {"DefUrllist", &s.DefUrllist},
-            {"DefWebpage", &s.DefWebpage},
-            {"DefCaddress", &s.DefCaddress},
-            {"DefCfax", &s.DefCfax},
-            {"DefCname", &s.DefCname},
-            {"DefCphone", &s.DefCphone}};
-        for (const auto& [name, value] : after) key.writeText(name, *value);
+        for (const StoredSetting& v : kStoredSettings) {
+            if (v.text != nullptr) {
+                key.writeText(v.name, s.*v.text);
+            } else {
+                key.writeNumber(v.name, s.*v.number);
+            }
+        }
     }
     writeFilterFile(s.filterFile, s.fileFilters);
 }

@@ -63,6 +63,16 @@ struct AppSettings {
     FileFilterList fileFilters{};
 };
 
+// One registry value: its stored name and the field that holds it (a text or a number).
+struct StoredSetting {
+    const char* name;
+    std::string AppSettings::*text;
+    int32_t AppSettings::*number;
+};
+inline constexpr size_t kStoredSettingCount = 27;
+// Every registry value of the windowed signer, in the order exit writes them.
+extern const std::array<StoredSetting, kStoredSettingCount> kStoredSettings;
+
 // The facts of the machine that start-up reads; tests give their own.
 struct StartupFacts {
     std::string programPath;  // as the command line gives it
@@ -89,8 +99,8 @@ bool writeFilterFile(const std::string& path, const FileFilterList& filters);
 // Start-up: derives the folders (making the user, test and work folders, with their fallbacks)
 // and reads every setting with its default.
 void loadSettings(AppSettings& settings, const StartupFacts& facts);
-// Exit: writes all 27 registry values in their fixed order and the filter file. Failures are
-// not reported.
+// Exit: writes every registry value in the order of kStoredSettings, and the filter file.
+// Failures are not reported.
 void saveSettings(const AppSettings& settings);
 
 // The one instance of the running program.

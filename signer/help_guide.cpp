@@ -20,6 +20,9 @@ const char* helpGuideSection(int topic) {
         case kHelpFolderPicker: return "folder-picker";
         case kHelpSignatureFolder: return "signature-folder";
         case kHelpSelectSignature: return "select-signature";
+        case kHelpPassPhrase: return "pass-phrase";
+        case kHelpUnnotarizedInformation: return "unnotarized-information";
+        case kHelpAbout: return "about";
         case kHelpValidityPeriod: return "validity-period";
         case kHelpEntropy: return "mouse-entropy";
         case kHelpGenerationStatus: return "generation-status";

@@ -16,4 +16,9 @@ inline constexpr int kHelpEntropy = 11;
 inline constexpr int kHelpGenerationStatus = 12;
 inline constexpr int kHelpGenerationSummary = 13;
 
+// Topics of the small dialogs, numbered apart from the windows'.
+inline constexpr int kHelpPassPhrase = 20;
+inline constexpr int kHelpUnnotarizedInformation = 21;
+inline constexpr int kHelpAbout = 22;
+
 inline constexpr const char* kHelpFileName = "vanemark.hlp";

@@ -22,19 +22,13 @@ bool retry(ui::Ui& ui, const std::string& text, const std::string& path, const c
                                       ui::Buttons::RetryCancel)) == ui::Answer::Retry;
 }
 
-// "%b %d, %Y %H:%M:%S" of a time in UTC.
-std::string utcText(int32_t seconds) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 4);  // without " GMT"
-}
-
 // The same pattern in local time; UTC when the moment has no local form here.
 std::string localText(int32_t seconds) {
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     platform::LocalTime t;
     if (seconds < 0 || !platform::localTimeFromFileTime(platform::fileTimeFromUnix(seconds), t))
-        return utcText(seconds);
+        return utcText(seconds, "");
     char text[64];
     std::snprintf(text, sizeof text, "%s %02d, %d %02d:%02d:%02d", kMonths[t.month - 1], t.day,
                   t.year, t.hour, t.minute, t.second);
@@ -122,11 +116,11 @@ bool writeNewSignatureFiles(ui::Ui& ui, AppSettings& settings, const SignatureKe
     settings.DefZIPKeyFile = privatePath;
     if (!writePublicFile(ui, key, publicPath)) return false;
 
-    summary.summaryText = std::string(" A new digital signature is generated:") + "\n ID = " + id +
-                          "\n Valid:   " + utcText(key.validFrom) + "  -  " + utcText(key.validTo) +
-                          " GMT" + "\n (Local: " + localText(key.validFrom) + "  -  " +
-                          localText(key.validTo) + ")" + "\nThe signature is stored in folder:\n" +
-                          folder;
+    summary.summaryText =
+        std::string(" A new digital signature is generated:") + "\n ID = " + id +
+        "\n Valid:   " + utcText(key.validFrom, "  -  ") + utcText(key.validTo, "") + " GMT" +
+        "\n (Local: " + localText(key.validFrom) + "  -  " + localText(key.validTo) + ")" +
+        "\nThe signature is stored in folder:\n" + folder;
     summary.privateFileName = std::string(id) + ".key";
     summary.publicFileName = std::string(id) + ".txt";
     return true;

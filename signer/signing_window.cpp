@@ -4,26 +4,18 @@
 
 #include "certs/certificate_block.h"
 #include "certs/signer_information.h"
-#include "crypto/pass_phrase.h"
 #include "crypto/wipe.h"
+#include "keystore/key_unlock.h"
 #include "keystore/path_utils.h"
-#include "keystore/signature_folder.h"
 #include "keystore/signature_id.h"
 #include "keystore/time_text.h"
 #include "platform/files.h"
 #include "signer/help_topics.h"
+#include "signer/signature_folder_dialogs.h"
 #include "signer/viewers.h"
 #include "trailer/file_digest.h"
 
-namespace {
-
-// "%b %d, %Y %H:%M:%S" followed by the caller's ending.
-std::string utcText(int32_t seconds, const char* ending) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 4) + ending;  // without " GMT"
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
     // The digest polls this flag after each progress report.
@@ -184,7 +176,6 @@ bool SigningWindow::openCurrentSignature(SignatureKey& key) {
         ui_.showMessage(wrongPassPhrase);
     }
     for (;;) {
-        std::rewind(file);
         std::string typed;
         bool ok = ui_.askPassPhrase(
             "Please enter pass phrase for signature:\n" + std::string("ID=") + signatureId, typed);
@@ -194,22 +185,13 @@ bool SigningWindow::openCurrentSignature(SignatureKey& key) {
             failOpen();
             return false;
         }
-        uint8_t derived[8];
-        passPhraseKey(typed.c_str(), derived, nullptr);
-        secureWipe(typed.data(), typed.size());
-        int rc = readPrivateKeyFile(key, derived, file);
+        int rc = readKeyFileWithPassPhrase(file, typed, key, cachedKey);
         if (rc == kKeyFileWrongPassPhrase) {
-            secureWipe(derived, sizeof derived);
             ui_.showMessage(wrongPassPhrase);
             continue;
         }
-        if (rc != kKeyFileOk) {
-            secureWipe(derived, sizeof derived);
-            return readFailed();
-        }
+        if (rc != kKeyFileOk) return readFailed();
         std::fclose(file);
-        std::copy(derived, derived + 8, cachedKey);
-        secureWipe(derived, sizeof derived);
         passPhraseKnown = true;
         return true;
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "certs/notary_certificate.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "signer/app_settings.h"
 #include "ui/ui.h"
 

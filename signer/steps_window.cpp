@@ -1,6 +1,6 @@
 #include "signer/steps_window.h"
 
-#include "keystore/signature_folder.h"
+#include "signer/signature_folder_dialogs.h"
 #include "platform/files.h"
 #include "signer/add_notarization.h"
 #include "signer/help_topics.h"

@@ -4,15 +4,6 @@
 #include "signer/help_topics.h"
 #include "signer/integer_entry.h"
 
-namespace {
-
-std::string utcText(int32_t seconds, const char* ending) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 4) + ending;  // without " GMT"
-}
-
-}  // namespace
-
 void CertificateViewer::show(int i) {
     int count = static_cast<int>(certificates_.size());
     if (count == 0) return;

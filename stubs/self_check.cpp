@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "crypto/byte_order.h"
 #include "crypto/md5.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
@@ -59,10 +60,6 @@ bool wordRows(const char*& p, const char* end, uint32_t words[32]) {
         if (k % 8 == 7 && !literal(p, end, "\r\n")) return false;
     }
     return true;
-}
-
-uint32_t bigEndian(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
 bool digestPrefix(StubFile& file, uint32_t length, uint8_t digest[16]) {
@@ -136,10 +133,10 @@ bool checkOwnSignature(StubFile& file, const char* expectedId, SelfCheck& check)
     if (recoverMessage(modulus, signature, bits, block) != 0 || bits != 256)
         return refuse("the signature is not valid for the key it carries");
     if (memcmp(block, digest, 16) != 0) return refuse("the contents differ from what was signed");
-    if (bigEndian(block + 16) != validFrom || bigEndian(block + 20) != validTo)
+    if (getBigEndian(block + 16) != validFrom || getBigEndian(block + 20) != validTo)
         return refuse("the validity differs from the signed one");
-    check.timeStamp = bigEndian(block + 24);
-    check.serialNumber = bigEndian(block + 28);
+    check.timeStamp = getBigEndian(block + 24);
+    check.serialNumber = getBigEndian(block + 28);
     if (static_cast<int32_t>(check.timeStamp) < static_cast<int32_t>(validFrom) ||
         static_cast<int32_t>(check.timeStamp) > static_cast<int32_t>(validTo))
         return refuse("it was signed outside the signature's validity");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "crypto/byte_order.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/path_utils.h"
 #include "platform/files.h"
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr size_t kCertificateChunk = 20000;
-
-void putBigEndian(uint8_t* out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v >> 24);
-    out[1] = static_cast<uint8_t>(v >> 16);
-    out[2] = static_cast<uint8_t>(v >> 8);
-    out[3] = static_cast<uint8_t>(v);
-}
 
 std::string hex8(uint32_t v) {
     char text[16];
@@ -134,8 +128,9 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     putBigEndian(block + 24, timeStamp);
     putBigEndian(block + 28, serialNumber);
     uint32_t signature[32];
-    int signedResult = signMessage(key, kMessageBlockBytes, block, signature);
-    if (signedResult != 0) return signedResult;
+    // The trailer speaks its own codes: whatever the primitive's reason, no signature came out.
+    if (signMessage(key, kMessageBlockBytes, block, signature) != kSignOk)
+        return kTrailerSigningRefused;
 
     file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;

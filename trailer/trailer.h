@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 #include "trailer/file_digest.h"
 
 // Flag bits; no others are defined.
@@ -20,7 +20,7 @@ enum class TrailerVariant { Windowed, Console };
 
 // Results of appendSignatureTrailer.
 inline constexpr int kTrailerWritten = 0;
-inline constexpr int kTrailerSigningRefused = -1;  // the signing primitive refused the block
+inline constexpr int kTrailerSigningRefused = -1;  // the signing primitive gave no signature
 inline constexpr int kTrailerCannotOpenCertificate = -3;
 inline constexpr int kTrailerCertificateReadError = -4;
 inline constexpr int kTrailerCannotAppend = -5;      // either time the file is opened to append

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "certs/certificate_block.h"
+#include "crypto/byte_order.h"
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
@@ -14,10 +15,6 @@ namespace {
 // A piece small enough to stay in the processor's cache from the read to the digest, large enough
 // to keep the reads few.
 constexpr size_t kDigestPiece = 1 << 16;
-
-uint32_t bigEndian(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 VerifyReport& fail(VerifyReport& report, VerifyStatus status, std::string reason) {
     report.status = status;
@@ -166,19 +163,19 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
     if (std::memcmp(block, digest, 16) != 0) {
         return fail(report, VerifyStatus::Invalid, "the content was changed: the digest differs");
     }
-    if (static_cast<int32_t>(bigEndian(block + 16)) != t.validFrom ||
-        static_cast<int32_t>(bigEndian(block + 20)) != t.validTo) {
+    if (static_cast<int32_t>(getBigEndian(block + 16)) != t.validFrom ||
+        static_cast<int32_t>(getBigEndian(block + 20)) != t.validTo) {
         return fail(report, VerifyStatus::Invalid,
                     "the validity in the signature differs from the trailer's");
     }
-    const auto stamp = static_cast<int32_t>(bigEndian(block + 24));
+    const auto stamp = static_cast<int32_t>(getBigEndian(block + 24));
     if (stamp < t.validFrom || stamp > t.validTo) {
         return fail(report, VerifyStatus::Invalid,
                     "the time stamp lies outside the key's validity");
     }
     report.signatureVerified = true;
-    report.timeStamp = bigEndian(block + 24);
-    report.serialNumber = bigEndian(block + 28);
+    report.timeStamp = getBigEndian(block + 24);
+    report.serialNumber = getBigEndian(block + 28);
     report.status = VerifyStatus::Valid;
 
     // A text signature covers the words, not the blanks between them: what is shown of a text

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/socket.h"
-#include "web/web_settings.h"
+#include "web/web_defaults.h"
 
 namespace {
 

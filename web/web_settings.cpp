@@ -1,7 +1,5 @@
 #include "web/web_settings.h"
 
-#include "keystore/settings_location.h"
-#include "platform/settings.h"
 #include "web/http_post.h"
 
 namespace {
@@ -11,9 +9,8 @@ constexpr int32_t kLongestTimeoutSeconds = 24 * 60 * 60;
 
 }  // namespace
 
-WebSettings loadWebSettings() {
+WebSettings loadWebSettings(const platform::SettingsKey& key) {
     WebSettings settings;
-    platform::SettingsKey key = platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath);
     if (!key.isOpen()) return settings;
     std::string text;
     if (key.readText(kIdServerHostValue, text) && !text.empty()) settings.idServerHost = text;

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/settings.h"
+#include "web/web_defaults.h"
+
 inline constexpr const char* kIdServerHostValue = "IdServerHost";
 inline constexpr const char* kHttpHostHeaderValue = "HttpHostHeader";
 inline constexpr const char* kHttpReceiveTimeoutValue = "HttpReceiveTimeout";
-
-inline constexpr const char* kDefaultIdServerHost = "ids.brantoval.example";
-inline constexpr int32_t kDefaultHttpReceiveTimeoutSeconds = 60;
 
 struct WebSettings {
     std::string idServerHost = kDefaultIdServerHost;
@@ -23,8 +23,9 @@ struct WebSettings {
     int32_t httpReceiveTimeoutSeconds = kDefaultHttpReceiveTimeoutSeconds;
 };
 
-// Reads the three values from the settings key.
-WebSettings loadWebSettings();
+// Reads the three values from the caller's settings key (the windowed signer's); a key that is
+// not open gives the defaults.
+WebSettings loadWebSettings(const platform::SettingsKey& key);
 
 // Configures the HTTP client with them.
 void applyWebSettings(const WebSettings& settings);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/arith/gmp_key_search.h"
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 
@@ -139,6 +140,28 @@ void KeyGenOurs(benchmark::State& state) {
     }
 }
 
+// The same pools and seconds through the GMP search; each key must be the one ours finds.
+void KeyGenGmp(benchmark::State& state) {
+    static int pool = 0;
+    for (auto _ : state) {
+        SignatureKey key = keyFromPool(pool);
+        gmpGenerateSignatureKey(key, static_cast<uint32_t>(1700000000 + pool));
+        benchmark::DoNotOptimize(key);
+        state.PauseTiming();
+        SignatureKey ours = keyFromPool(pool);
+        generateSignatureKey(ours, fixedTime(1700000000 + pool));
+        if (std::memcmp(ours.primeP, key.primeP, sizeof key.primeP) != 0 ||
+            std::memcmp(ours.primeQ, key.primeQ, sizeof key.primeQ) != 0 ||
+            std::memcmp(ours.modulus, key.modulus, sizeof key.modulus) != 0 ||
+            std::memcmp(ours.crtP, key.crtP, sizeof key.crtP) != 0 ||
+            std::memcmp(ours.crtQ, key.crtQ, sizeof key.crtQ) != 0) {
+            state.SkipWithError("the GMP search found another key");
+        }
+        state.ResumeTiming();
+        ++pool;
+    }
+}
+
 void KeyGenOpenSsl(benchmark::State& state) {
     for (auto _ : state) {
         RSA* rsa = openSslKey();
@@ -154,6 +177,11 @@ BENCHMARK(ExpModGmp)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(SignOurs)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(SignOpenSsl)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(KeyGenOurs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPools)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(KeyGenGmp)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(kPools)

@@ -21,5 +21,7 @@ def line(what, ours, ref, anchor):
     print(f"{what}: ours {best[ours]:.1f} us, {anchor} {best[ref]:.1f} us, ratio {best[ours]/best[ref]:.3f}")
 line("loongexpmod 16 words", "ExpModOurs", "ExpModGmp", "GMP mpz_powm")
 line("signMessage", "SignOurs", "SignOpenSsl", "OpenSSL RSA-1024 private op")
-line("key generation (median of pools)", "KeyGenOurs", "KeyGenOpenSsl", "OpenSSL RSA-1024 keygen")
+line("key generation (median of pools)", "KeyGenOurs", "KeyGenGmp", "the same search with GMP")
+line("key generation, for context", "KeyGenOurs", "KeyGenOpenSsl",
+     "OpenSSL RSA-1024 keygen (64 Miller-Rabin rounds per 512-bit prime in OpenSSL 3, ours 5)")
 '

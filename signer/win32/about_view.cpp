@@ -1,5 +1,6 @@
 #include "signer/win32/about_view.h"
 
+#include "signer/help_topics.h"
 #include "signer/viewers.h"
 #include "signer/win32/about_resource.h"
 #include "signer/win32/view.h"
@@ -8,7 +9,9 @@ namespace {
 
 class AboutView : public signer_views::View<AboutBox> {
   public:
-    AboutView(AboutBox& m, ui::win32::Win32Ui& ui) : View(IDD_ABOUT, m, ui) {}
+    AboutView(AboutBox& m, ui::win32::Win32Ui& ui) : View(IDD_ABOUT, m, ui) {
+        helpTopic_ = kHelpAbout;
+    }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "keystore/settings_location.h"
 #include "platform/socket.h"
 #include "signer/app_settings.h"
 #include "signer/generation.h"
@@ -21,7 +22,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The HTTP client needs the socket library; a failure shows when it connects.
     platform::startSockets();
     platform::setSocketWaitHook([] { ui::win32::dispatchWaitingMessages(); });
-    applyWebSettings(loadWebSettings());
+    applyWebSettings(loadWebSettings(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath)));
 
     // GUI tests slow the key computation down to type the pass phrase while it still runs.
     if (const char* pause = std::getenv("QVN_TEST_GENERATION_PAUSE_MS"))

@@ -10,8 +10,8 @@ namespace {
 
 class PassPhraseView : public ui::win32::Dialog {
   public:
-    PassPhraseView(const std::string& prompt, std::string& out)
-        : Dialog(IDD_PASSPHRASE), prompt_(prompt), out_(out) {}
+    PassPhraseView(const std::string& prompt, std::string& out, const std::function<void()>& help)
+        : Dialog(IDD_PASSPHRASE), prompt_(prompt), out_(out), help_(help) {}
 
   private:
     bool onInit() override {
@@ -43,13 +43,23 @@ class PassPhraseView : public ui::win32::Dialog {
         setItemText(IDC_PASS_EDIT, stars);
         end(IDCANCEL);
     }
+    bool onMessage(UINT message, WPARAM w, LPARAM l, INT_PTR& result) override {
+        (void)w;
+        (void)l;
+        if (message != WM_HELP || !help_) return false;
+        help_();
+        result = TRUE;
+        return true;
+    }
     const std::string& prompt_;
     std::string& out_;
+    const std::function<void()>& help_;
 };
 
 }  // namespace
 
-bool runPassPhraseDialog(HWND owner, const std::string& prompt, std::string& passPhrase) {
-    PassPhraseView view(prompt, passPhrase);
+bool runPassPhraseDialog(HWND owner, const std::string& prompt, std::string& passPhrase,
+                         const std::function<void()>& help) {
+    PassPhraseView view(prompt, passPhrase, help);
     return view.runModal(owner) == IDOK;
 }

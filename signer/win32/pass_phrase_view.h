@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Asks for the pass phrase under prompt; on OK the typed text is in passPhrase (the caller wipes
-// it) and the dialog keeps no copy.
-bool runPassPhraseDialog(HWND owner, const std::string& prompt, std::string& passPhrase);
+// it) and the dialog keeps no copy. F1 calls help.
+bool runPassPhraseDialog(HWND owner, const std::string& prompt, std::string& passPhrase,
+                         const std::function<void()>& help);

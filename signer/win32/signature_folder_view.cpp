@@ -1,6 +1,6 @@
 #include "signer/win32/signature_folder_view.h"
 
-#include "keystore/signature_folder.h"
+#include "signer/signature_folder_dialogs.h"
 #include "signer/help_topics.h"
 #include "signer/win32/signature_folder_resource.h"
 #include "signer/win32/view.h"

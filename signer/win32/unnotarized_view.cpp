@@ -1,5 +1,6 @@
 #include "signer/win32/unnotarized_view.h"
 
+#include "signer/help_topics.h"
 #include "signer/viewers.h"
 #include "signer/win32/unnotarized_resource.h"
 #include "signer/win32/view.h"
@@ -11,7 +12,9 @@ using signer_views::View;
 class UnnotarizedView : public View<UnnotarizedInformation> {
   public:
     UnnotarizedView(UnnotarizedInformation& m, ui::win32::Win32Ui& ui)
-        : View(IDD_UNNOTARIZED, m, ui) {}
+        : View(IDD_UNNOTARIZED, m, ui) {
+        helpTopic_ = kHelpUnnotarizedInformation;
+    }
 
   private:
     bool onInit() override {

@@ -26,7 +26,7 @@ SignerUi::SignerUi(std::string programName, std::string helpFile)
 }
 
 bool SignerUi::askPassPhrase(const std::string& prompt, std::string& passPhrase) {
-    return runPassPhraseDialog(owner(), prompt, passPhrase);
+    return runPassPhraseDialog(owner(), prompt, passPhrase, [this] { showHelp(kHelpPassPhrase); });
 }
 
 void registerSignerViews(ui::win32::Win32Ui& ui) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "crypto/signature_scheme.h"
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 
 namespace testcerts {
 

@@ -8,7 +8,7 @@
 
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 
 namespace {
 

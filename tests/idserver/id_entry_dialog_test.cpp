@@ -6,6 +6,7 @@
 #include "crypto/pass_phrase.h"
 #include "idserver/id_entry_dialog.h"
 #include "idserver/submit_agreement.h"
+#include "keystore/key_file.h"
 #include "keystore/signature_id.h"
 #include "platform/files.h"
 #include "tests/certs/test_keys.h"

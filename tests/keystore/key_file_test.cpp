@@ -7,7 +7,7 @@
 
 #include "crypto/des.h"
 #include "crypto/pass_phrase.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "tests/certs/test_keys.h"
 #include "tests/support/scratch.h"
 

@@ -14,3 +14,8 @@ TEST(FormatUtcTime, KnownInstants) {
                  {1000000000, "Sep 09, 2001 01:46:40 GMT"}};
     for (const auto& c : cases) EXPECT_EQ(formatUtcTime(c.seconds), c.text) << c.seconds;
 }
+
+TEST(UtcText, TheSameTimeWithTheCallersEnding) {
+    EXPECT_EQ(utcText(1000000000, " -- "), "Sep 09, 2001 01:46:40 -- ");
+    EXPECT_EQ(utcText(-1, ""), "Dec 31, 1969 23:59:59");
+}

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "signer/app_settings.h"
 
 // Writes a format-2 key file protected by passPhrase into folder, named by its signature ID, and

@@ -17,10 +17,11 @@ TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
     text << in.rdbuf();
     const std::string guide = text.str();
     std::set<std::string> sections;
-    for (int topic : {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
-                      kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder,
-                      kHelpSelectSignature, kHelpSignedFileSave, kHelpValidityPeriod, kHelpEntropy,
-                      kHelpGenerationStatus, kHelpGenerationSummary}) {
+    for (int topic :
+         {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
+          kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder, kHelpSelectSignature,
+          kHelpSignedFileSave, kHelpPassPhrase, kHelpUnnotarizedInformation, kHelpAbout,
+          kHelpValidityPeriod, kHelpEntropy, kHelpGenerationStatus, kHelpGenerationSummary}) {
         const std::string section = helpGuideSection(topic);
         EXPECT_NE(guide.find("id=\"" + section + "\""), std::string::npos) << section;
         EXPECT_TRUE(sections.insert(section).second) << "topic " << topic << " shares " << section;

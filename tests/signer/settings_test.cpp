@@ -11,14 +11,6 @@
 
 namespace {
 
-const char* const kWrittenValues[] = {
-    "UserProfDir",   "TestDir",       "SigFolder",       "DefSZIPDir",   "DefZIPDir",
-    "DefSignDir",    "DefSignOutDir", "DefAddNotaryDir", "UnnotaName",   "UnnotaXinfo",
-    "DefZIPKeyFile", "SerialNumber",  "RecurseSubdir",   "DefZIPCurDir", "TextModeExts",
-    "DefCemail",     "DefYourname",   "DefEmail",        "DefAddress",   "DefFax",
-    "DefPhone",      "DefUrllist",    "DefWebpage",      "DefCaddress",  "DefCfax",
-    "DefCname",      "DefCphone"};
-
 std::vector<uint8_t> record(const std::string& text, uint32_t claimed) {
     std::vector<uint8_t> bytes(4 + text.size());
     for (int i = 0; i < 4; ++i)
@@ -76,7 +68,8 @@ TEST_F(Settings, FirstStartMakesTheFoldersAndExitWritesEveryValue) {
 
     saveSettings(s);
     platform::SettingsKey k = key();
-    for (const char* name : kWrittenValues) {
+    for (const StoredSetting& stored : kStoredSettings) {
+        const char* name = stored.name;
         std::string text;
         int32_t number = 0;
         EXPECT_TRUE(k.readText(name, text) || k.readNumber(name, number)) << name;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "keystore/signature_folder.h"
+#include "signer/signature_folder_dialogs.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
 #include "tests/signer/fixtures.h"

@@ -191,6 +191,19 @@ TEST(Trailer, AbortDuringTheDigestLeavesTheHeaderRows) {
     signAbortRequested = 0;
 }
 
+// A signature the primitive refuses to hand out (here a faulty one) is the trailer's own code, not
+// the primitive's number, and no signature rows are written.
+TEST(Trailer, AFailedSignatureIsTheTrailersRefusal) {
+    std::string path = scratchFolder() + "file.txt";
+    writeFileText(path, "x");
+    signatureFaultHook = [](uint32_t s[32]) { s[5] ^= 1u; };
+    int result = appendSignatureTrailer(testKey(0), path, "", kTimeStamp, kSerial, 0,
+                                        TrailerVariant::Console);
+    signatureFaultHook = nullptr;
+    EXPECT_EQ(result, kTrailerSigningRefused);
+    EXPECT_EQ(readFileText(path).find("-->"), std::string::npos);
+}
+
 TEST(Trailer, Failures) {
     std::string folder = scratchFolder();
     std::string path = folder + "file.txt";

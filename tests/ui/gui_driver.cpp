@@ -275,16 +275,10 @@ void firstStart(const std::string& exe) {
     press(steps, IDC_STEPS_EXIT);
     if (!waitProgramEnd()) return;
 
-    static const char* const kValues[] = {
-        "UserProfDir",   "TestDir",       "SigFolder",       "DefSZIPDir",   "DefZIPDir",
-        "DefSignDir",    "DefSignOutDir", "DefAddNotaryDir", "UnnotaName",   "UnnotaXinfo",
-        "DefZIPKeyFile", "SerialNumber",  "RecurseSubdir",   "DefZIPCurDir", "TextModeExts",
-        "DefCemail",     "DefYourname",   "DefEmail",        "DefAddress",   "DefFax",
-        "DefPhone",      "DefUrllist",    "DefWebpage",      "DefCaddress",  "DefCfax",
-        "DefCname",      "DefCphone"};
     platform::SettingsKey key = settingsKey();
     int present = 0;
-    for (const char* name : kValues) {
+    for (const StoredSetting& stored : kStoredSettings) {
+        const char* name = stored.name;
         std::string text;
         int32_t number = 0;
         if (key.readText(name, text) || key.readNumber(name, number))

@@ -15,6 +15,7 @@
 
 #include "signer/help_guide.h"
 #include "signer/help_topics.h"
+#include "signer/viewers.h"
 #include "signer/win32/resource.h"
 #include "signer/win32/views.h"
 #include "tests/ui/window_pictures.h"
@@ -324,6 +325,45 @@ TEST(Win32Dialogs, AnExceptionInAHandlerClosesTheDialogAndIsThrownAgainOutside) 
     }
     EXPECT_TRUE(thrown);
     EXPECT_FALSE(modeless.valid());
+}
+
+// Records the help topics instead of opening the help file.
+class HelpRecordingUi : public SignerUi {
+  public:
+    HelpRecordingUi() : SignerUi("vanemark", "vanemark.hlp") {}
+    void showHelp(int topic) override { topics.push_back(topic); }
+    std::vector<int> topics;
+};
+
+// F1 in a dialog arrives as WM_HELP; each small dialog opens a topic of its own.
+TEST(Win32Ui, F1InTheSmallDialogsOpensTheirOwnTopics) {
+    HelpRecordingUi ui;
+    registerSignerViews(ui);
+    auto pressF1 = [](const char* title) {
+        HWND d = waitDialog(title);
+        if (!d) return;
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    std::thread helper([&] { pressF1("Please Enter Pass Phrase"); });
+    std::string typed;
+    ui.askPassPhrase("prompt", typed);
+    helper.join();
+
+    UnnotarizedInformation information;
+    helper = std::thread([&] { pressF1(UnnotarizedInformation::kTitle); });
+    ui.runDialog(information);
+    helper.join();
+
+    AboutBox about;
+    helper = std::thread([&] { pressF1("About vanemark"); });
+    ui.runDialog(about);
+    helper.join();
+
+    EXPECT_EQ(ui.topics,
+              (std::vector<int>{kHelpPassPhrase, kHelpUnnotarizedInformation, kHelpAbout}));
 }
 
 // Without vanemark.hlp, Help opens the guide at the topic's section instead of a help system that

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "certs/signer_information.h"
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 #include "platform/files.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"

@@ -15,6 +15,11 @@ void clearWebValues() {
     key.deleteValue(kHttpReceiveTimeoutValue);
 }
 
+// What a program reads at start-up: the values of the windowed signer's key.
+WebSettings loadSignerWebSettings() {
+    return loadWebSettings(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath));
+}
+
 class WebSettingsTest : public testing::Test {
   protected:
     void SetUp() override { clearWebValues(); }
@@ -22,7 +27,7 @@ class WebSettingsTest : public testing::Test {
 };
 
 TEST_F(WebSettingsTest, DefaultsUseTheReservedDomain) {
-    WebSettings s = loadWebSettings();
+    WebSettings s = loadSignerWebSettings();
     EXPECT_EQ(s.idServerHost, "ids.brantoval.example");
     EXPECT_EQ(s.httpHostHeader, "ids.brantoval.example");
     EXPECT_EQ(s.httpReceiveTimeoutSeconds, 60);
@@ -32,11 +37,11 @@ TEST_F(WebSettingsTest, HostLineFollowsTheIdServerUnlessSetItself) {
     platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
     ASSERT_TRUE(key.isOpen());
     ASSERT_TRUE(key.writeText("idserverhost", "ids.other.example"));
-    EXPECT_EQ(loadWebSettings().httpHostHeader, "ids.other.example");
+    EXPECT_EQ(loadSignerWebSettings().httpHostHeader, "ids.other.example");
 
     ASSERT_TRUE(key.writeText(kHttpHostHeaderValue, "front.other.example"));
     ASSERT_TRUE(key.writeNumber(kHttpReceiveTimeoutValue, 5));
-    WebSettings s = loadWebSettings();
+    WebSettings s = loadSignerWebSettings();
     EXPECT_EQ(s.idServerHost, "ids.other.example");
     EXPECT_EQ(s.httpHostHeader, "front.other.example");
     EXPECT_EQ(s.httpReceiveTimeoutSeconds, 5);
@@ -51,13 +56,13 @@ TEST_F(WebSettingsTest, UnusableValuesGiveDefaults) {
     ASSERT_TRUE(key.writeText(kIdServerHostValue, ""));
     ASSERT_TRUE(key.writeNumber(kHttpHostHeaderValue, 7));      // wrong type
     ASSERT_TRUE(key.writeText(kHttpReceiveTimeoutValue, "9"));  // wrong type
-    WebSettings s = loadWebSettings();
+    WebSettings s = loadSignerWebSettings();
     EXPECT_EQ(s.idServerHost, "ids.brantoval.example");
     EXPECT_EQ(s.httpHostHeader, "ids.brantoval.example");
     EXPECT_EQ(s.httpReceiveTimeoutSeconds, 60);
     for (int32_t seconds : {0, -1}) {
         ASSERT_TRUE(key.writeNumber(kHttpReceiveTimeoutValue, seconds));
-        EXPECT_EQ(loadWebSettings().httpReceiveTimeoutSeconds, 60);
+        EXPECT_EQ(loadSignerWebSettings().httpReceiveTimeoutSeconds, 60);
     }
     s.httpReceiveTimeoutSeconds = 0x7FFFFFFF;  // a value the milliseconds cannot hold
     applyWebSettings(s);

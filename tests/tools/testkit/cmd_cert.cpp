@@ -6,7 +6,7 @@
 #include "certs/certificate_block.h"
 #include "certs/notary_certificate.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "keystore/time_text.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/tools/testkit/key_access.h"

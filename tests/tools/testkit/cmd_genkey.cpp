@@ -6,7 +6,7 @@
 #include "crypto/pass_phrase.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "platform/paths.h"
 #include "tests/tools/testkit/testkit.h"
 

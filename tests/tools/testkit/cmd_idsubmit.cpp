@@ -5,6 +5,7 @@
 
 #include "idserver/id_entry_dialog.h"
 #include "idserver/submit_agreement.h"
+#include "keystore/settings_location.h"
 #include "platform/socket.h"
 #include "tests/tools/testkit/testkit.h"
 #include "web/web_settings.h"
@@ -50,7 +51,7 @@ int submit(const testkit::Args& args) {
     fields.comments = args.get("comments", "");
 
     platform::startSockets();
-    applyWebSettings(loadWebSettings());
+    applyWebSettings(loadWebSettings(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath)));
     CommandLineUi ui(args);
     IdEntryDialog dialog(ui, folder, folder + id + ".key", fields, loadIdServerSettings());
     if (!dialog.open()) return 1;

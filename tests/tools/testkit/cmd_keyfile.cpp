@@ -5,7 +5,7 @@
 
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"
 

@@ -8,6 +8,7 @@
 #include <io.h>
 #endif
 
+#include "keystore/settings_location.h"
 #include "platform/socket.h"
 #include "web/http_post.h"
 #include "web/web_settings.h"
@@ -35,7 +36,7 @@ int post(const testkit::Args& args) {
     if (!readWhole(bodyPath, body)) testkit::fail("cannot read " + bodyPath);
 
     platform::startSockets();
-    applyWebSettings(loadWebSettings());
+    applyWebSettings(loadWebSettings(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath)));
     std::string reply;
     int result = HttpPost(body, url, static_cast<uint16_t>(port), reply);
 #ifdef _WIN32

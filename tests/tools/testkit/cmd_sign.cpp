@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "crypto/signature_scheme.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"
 

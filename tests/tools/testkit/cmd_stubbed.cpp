@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "keystore/signature_id.h"
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "packaging/stubbed_archive.h"
 #include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"

@@ -2,20 +2,17 @@
 
 #include <cstdio>
 
-#include "crypto/pass_phrase.h"
-#include "crypto/wipe.h"
+#include "keystore/key_unlock.h"
 #include "tests/tools/testkit/testkit.h"
 
 namespace testkit {
 
 int readKeyFile(const std::string& path, const std::string& passPhrase, SignatureKey& key) {
-    uint8_t desKey[8];
-    passPhraseKey(passPhrase.c_str(), desKey, nullptr);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) fail("cannot open " + path);
-    int rc = readPrivateKeyFile(key, desKey, f);
+    std::string phrase = passPhrase;  // wiped by the unlock
+    int rc = readKeyFileWithPassPhrase(f, phrase, key);
     std::fclose(f);
-    secureWipe(desKey, sizeof desKey);
     return rc;
 }
 

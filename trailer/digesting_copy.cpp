@@ -1,10 +1,12 @@
-#include "cli/digesting_copy.h"
+#include "trailer/digesting_copy.h"
 
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -100,33 +102,57 @@ class ChunkCopier {
 
 bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
                     int64_t* unprotectedText) {
+    return copyWithDigest(from, to, prefix, DigestProgress{}, unprotectedText) ==
+           CopyResult::Copied;
+}
+
+CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                          const DigestProgress& progress, int64_t* unprotectedText) {
+    if (progress) signAbortRequested.store(0);
     if (unprotectedText != nullptr) *unprotectedText = 0;
     FILE* in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr) return false;
+    if (in == nullptr) return CopyResult::Failed;
+    int64_t total = 0;
+    if (progress) {
+        if (!platform::seekStream(in, 0, SEEK_END) || (total = platform::tellStream(in)) < 0 ||
+            !platform::seekStream(in, 0, SEEK_SET)) {
+            std::fclose(in);
+            return CopyResult::Failed;
+        }
+    }
     // The working copy exists and is empty; truncating it would make some file systems write it
     // out at once on close.
     FILE* out = std::fopen(to.c_str(), "r+b");
     if (out == nullptr) {
         std::fclose(in);
-        return false;
+        return CopyResult::Failed;
     }
-    bool ok = true;
+    CopyResult result = CopyResult::Copied;
     {
         ChunkCopier copier(in, out, unprotectedText);
+        int64_t done = 0;
         for (size_t i = 0;; ++i) {
             const uint8_t* data = nullptr;
             size_t length = 0;
             if (!copier.next(i, data, length)) {
-                ok = false;
+                result = CopyResult::Failed;
                 break;
             }
             prefix.add(data, length);
             copier.release(i);
+            done += static_cast<int64_t>(length);
+            if (progress) {
+                progress(done, total);
+                if (signAbortRequested.load() != 0) {
+                    result = CopyResult::Aborted;
+                    break;
+                }
+            }
             if (length < kChunk) break;
         }
-        if (!copier.finish()) ok = false;
+        if (!copier.finish() && result == CopyResult::Copied) result = CopyResult::Failed;
     }
     std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    if (std::fclose(out) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
+    return result;
 }

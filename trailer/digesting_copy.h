@@ -1,0 +1,22 @@
+// The copy of a file to be signed into its working copy: the bytes are digested on the way, so
+// that a long file is read only once (both signers copy before they sign).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "trailer/file_digest.h"
+
+// Copies from into to, which exists (empty) and is written from its start. Returns false when
+// either file cannot be opened or a read or write fails. With unprotectedText, also counts the
+// bytes a text-mode signature would not protect (on the copying thread, off the digest's path).
+bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText = nullptr);
+
+enum class CopyResult { Copied, Failed, Aborted };
+
+// The same with progress for a window: reported after each piece with (bytes done, file size).
+// Like fileDigest it clears signAbortRequested at the start and polls it after each report; a set
+// flag ends the copy with Aborted (the copy is then incomplete).
+CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                          const DigestProgress& progress, int64_t* unprotectedText = nullptr);

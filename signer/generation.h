@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "crypto/signature_scheme.h"
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 #include "platform/local_time.h"
 #include "signer/generation_status.h"
 #include "ui/ui.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "keystore/signature_key.h"
+#include "keystore/key_file.h"
 #include "signer/app_settings.h"
 #include "signer/generation_summary.h"
 #include "ui/ui.h"

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "crypto/pass_phrase.h"
+#include "keystore/key_file.h"
 #include "keystore/signature_id.h"
 #include "platform/files.h"
 #include "signer/entropy_dialog.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "crypto/signature_scheme.h"
-#include "keystore/signature_key.h"
+#include "crypto/signature_key.h"
 #include "tests/tools/testkit/testkit.h"
 
 namespace {

@@ -25,7 +25,9 @@ class StepsWindow : public ui::DialogModel {
   public:
     static constexpr const char* kKind = "Steps";
     static constexpr const char* kTitle = "Quorvane (tm) File Signer - Version 1.2";
-    StepsWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {}
+    StepsWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+        startIdServerSubmission = [this] { submitPressed(); };
+    }
     const char* dialogKind() const override { return kKind; }
 
     // Makes the signature folder exist and sets the texts. False when the user gave up on the
@@ -68,8 +70,8 @@ class StepsWindow : public ui::DialogModel {
     std::function<void()> changed;
     // Set by the view: queues store-new-signature for this window (the status window posts it).
     std::function<void()> postStoreNewSignature;
-    // The summary's Continue: the ID-server submission. Until it is set, Continue only closes
-    // the summary.
+    // The summary's Continue: the ID-server submission, as the Submit button opens it (tests put
+    // their own here).
     std::function<void()> startIdServerSubmission;
     // Where generations take their randomness and clocks from.
     GenerationSources generationSources = defaultGenerationSources();

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 16;  // small enough to stay in the cache for the digest and write
+constexpr size_t kChunk = kDigestingCopyChunk;
 constexpr size_t kChunks = 8;
 
 // Reads and writes the copy on a thread of its own, chunk by chunk, while the calling thread

@@ -2,10 +2,16 @@
 // that a long file is read only once (both signers copy before they sign).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "trailer/file_digest.h"
+
+// The copy reads and writes in pieces of this size and reports progress after each.
+// Small enough to stay in the cache for the digest and the write, large enough that the calls
+// cost little where each one is dear (under Wine every read and write passes its server).
+inline constexpr size_t kDigestingCopyChunk = size_t{1} << 18;
 
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
 // either file cannot be opened or a read or write fails. With unprotectedText, also counts the

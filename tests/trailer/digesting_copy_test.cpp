@@ -18,9 +18,9 @@ std::vector<uint8_t> pattern(size_t size) {
 
 std::string digestText(const uint8_t digest[16]) { return std::string(digest, digest + 16); }
 
-// Sizes around the copier's 64 KiB chunks and its ring of eight of them.
+// Sizes around the copier's chunks and its ring of eight of them.
 TEST(DigestingCopy, CopiesEveryByteAndDigestsThemOnTheWay) {
-    const size_t chunk = 1 << 16;
+    const size_t chunk = kDigestingCopyChunk;
     for (size_t size : {size_t{0}, size_t{1}, chunk - 1, chunk, chunk + 1, 8 * chunk, 9 * chunk + 3,
                         20 * chunk}) {
         for (bool textMode : {false, true}) {
@@ -44,7 +44,8 @@ TEST(DigestingCopy, CopiesEveryByteAndDigestsThemOnTheWay) {
 }
 
 TEST(DigestingCopy, ReportsProgressAndStopsOnAnAbort) {
-    const size_t size = (3 << 16) + 5;
+    const int64_t chunk = static_cast<int64_t>(kDigestingCopyChunk);
+    const size_t size = 3 * kDigestingCopyChunk + 5;
     std::string folder = scratchFolder();
     ASSERT_TRUE(writeFileBytes(folder + "in", pattern(size)));
     ASSERT_TRUE(writeFileBytes(folder + "out", {}));
@@ -57,7 +58,7 @@ TEST(DigestingCopy, ReportsProgressAndStopsOnAnAbort) {
                                  done.push_back(d);
                              }),
               CopyResult::Copied);
-    EXPECT_EQ(done, (std::vector<int64_t>{1 << 16, 2 << 16, 3 << 16, static_cast<int64_t>(size)}));
+    EXPECT_EQ(done, (std::vector<int64_t>{chunk, 2 * chunk, 3 * chunk, static_cast<int64_t>(size)}));
 
     // The user confirms an abort during the second report.
     ASSERT_TRUE(writeFileBytes(folder + "out", {}));

@@ -132,6 +132,10 @@ void validityDialog(bool detailed) {
         check(focusOf(v) == GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 6), "focus on To year");
         setItemText(v, IDC_VALIDITY_FIRST_BOX + 6, to[0]);
     }
+    // The pointer goes off the dialogs before the entropy dialog opens, so that only the
+    // driver's moves reach it (moving it later would itself be a move over the dialog).
+    SetCursorPos(0, 0);
+    pause(300);
     press(v, IDOK);
     check(waitGone(v), "validity dialog closes with OK");
 }
@@ -148,6 +152,7 @@ void entropyDialog(bool detailed) {
     HWND e = waitDialog(kEntropyTitle);
     if (!e) return;
     HWND bar = GetDlgItem(e, IDC_ENTROPY_PROGRESS);
+    check(SendMessageA(bar, PBM_GETPOS, 0, 0) == 0, "no sample before the driver's moves");
     moveMouse(e, 192);
     if (detailed) {
         check(SendMessageA(bar, PBM_GETPOS, 0, 0) == 64, "64 samples after 192 moves");
@@ -193,6 +198,15 @@ std::string summary(const std::string& sig, bool continueButton, bool picture) {
     press(s, continueButton ? IDC_SUMMARY_CONTINUE : IDC_SUMMARY_EXIT);
     check(waitGone(s),
           std::string("summary closes with ") + (continueButton ? "Continue" : "Exit"));
+    if (continueButton) {
+        // Continue goes on to the submission at the ID server.
+        HWND entry = waitDialog(
+            "Submit Your Signature to ID Server - Please enter information to be submitted.");
+        if (check(entry != nullptr, "Continue opens the ID entry dialog")) {
+            press(entry, IDCANCEL);
+            waitGone(entry);
+        }
+    }
     return id;
 }
 

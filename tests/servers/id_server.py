@@ -33,15 +33,14 @@ import os
 import random
 import re
 import shlex
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import urllib.parse
 
-REQUEST_IDLE_SECONDS = 10
+from loopback_server import read_request, run
+
 SILENT_HOLD_SECONDS = 120
 
 DEFAULT_CONSTANT = "3A71C4E09B2D58F6"
@@ -59,41 +58,6 @@ class State:
         self.last_status = None
         self.connections = 0
         self.stop = threading.Event()
-
-
-def listener():
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
-    s.listen(16)
-    return s
-
-
-def declared_length(header):
-    for line in header.split(b"\r\n")[1:]:
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            try:
-                return int(value.strip())
-            except ValueError:
-                return 0
-    return 0
-
-
-def read_request(conn):
-    data = b""
-    conn.settimeout(REQUEST_IDLE_SECONDS)
-    while True:
-        end = data.find(b"\r\n\r\n")
-        if end >= 0 and len(data) >= end + 4 + declared_length(data[:end]):
-            return data
-        try:
-            piece = conn.recv(65536)
-        except OSError:
-            return data
-        if not piece:
-            return data
-        data += piece
 
 
 def c_remainder(value, modulus):
@@ -264,30 +228,6 @@ def answer(state, line):
     return "ERROR unknown command"
 
 
-def serve_control(state, server):
-    while not state.stop.is_set():
-        try:
-            conn, _ = server.accept()
-        except OSError:
-            return
-        with conn:
-            data = b""
-            conn.settimeout(REQUEST_IDLE_SECONDS)
-            try:
-                while not data.endswith(b"\n"):
-                    piece = conn.recv(65536)
-                    if not piece:
-                        break
-                    data += piece
-                text = answer(state, data.decode("latin-1").strip())
-            except (OSError, ValueError) as error:
-                text = "ERROR " + str(error)
-            try:
-                conn.sendall((text + "\n").encode("latin-1"))
-            except OSError:
-                pass
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
@@ -304,27 +244,8 @@ def main():
         args.work = os.path.dirname(os.path.abspath(args.port_file))
 
     state = State(args)
-    http_server = listener()
-    control_server = listener()
-    spare = listener()
-    closed_port = spare.getsockname()[1]
-    spare.close()
-
-    signal.signal(signal.SIGTERM, lambda *_: state.stop.set())
-    for target, server in ((serve_http, http_server), (serve_control, control_server)):
-        threading.Thread(target=target, args=(state, server), daemon=True).start()
-
-    temporary = args.port_file + ".part"
-    with open(temporary, "w") as f:
-        f.write("%d %d %d\n" % (http_server.getsockname()[1], control_server.getsockname()[1],
-                                closed_port))
-    os.replace(temporary, args.port_file)
-
-    while not state.stop.wait(0.2):
-        pass
-    http_server.close()
-    control_server.close()
-    return 0
+    return run(args.port_file, state.stop, lambda server: serve_http(state, server),
+               lambda line: answer(state, line))
 
 
 if __name__ == "__main__":

@@ -23,15 +23,14 @@ After the last step the server closes the connection. An empty list closes witho
 
 import argparse
 import json
-import os
-import signal
 import socket
 import sys
 import threading
 import time
 
+from loopback_server import read_request, run
+
 DEFAULT_SCRIPT = [{"send": "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}]
-REQUEST_IDLE_SECONDS = 10
 
 
 class State:
@@ -41,42 +40,6 @@ class State:
         self.last_request = None
         self.connections = 0
         self.stop = threading.Event()
-
-
-def listener():
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
-    s.listen(16)
-    return s
-
-
-def declared_length(header):
-    for line in header.split(b"\r\n")[1:]:
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            try:
-                return int(value.strip())
-            except ValueError:
-                return 0
-    return 0
-
-
-def read_request(conn):
-    """Reads until the header and the body it declares have arrived, or the client stops."""
-    data = b""
-    conn.settimeout(REQUEST_IDLE_SECONDS)
-    while True:
-        end = data.find(b"\r\n\r\n")
-        if end >= 0 and len(data) >= end + 4 + declared_length(data[:end]):
-            return data
-        try:
-            piece = conn.recv(65536)
-        except OSError:
-            return data
-        if not piece:
-            return data
-        data += piece
 
 
 def hold(conn, milliseconds):
@@ -145,61 +108,14 @@ def answer(state, line):
     return "ERROR unknown command"
 
 
-def serve_control(state, server):
-    while not state.stop.is_set():
-        try:
-            conn, _ = server.accept()
-        except OSError:
-            return
-        with conn:
-            data = b""
-            conn.settimeout(REQUEST_IDLE_SECONDS)
-            try:
-                while not data.endswith(b"\n"):
-                    piece = conn.recv(65536)
-                    if not piece:
-                        break
-                    data += piece
-                reply = answer(state, data.decode("latin-1").strip())
-            except (OSError, ValueError) as error:
-                reply = "ERROR " + str(error)
-            try:
-                conn.sendall((reply + "\n").encode("latin-1"))
-            except OSError:
-                pass
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
     args = parser.parse_args()
 
     state = State()
-    http_server = listener()
-    control_server = listener()
-    spare = listener()
-    closed_port = spare.getsockname()[1]
-    spare.close()
-
-    signal.signal(signal.SIGTERM, lambda *_: state.stop.set())
-    threads = [
-        threading.Thread(target=serve_http, args=(state, http_server), daemon=True),
-        threading.Thread(target=serve_control, args=(state, control_server), daemon=True),
-    ]
-    for t in threads:
-        t.start()
-
-    temporary = args.port_file + ".part"
-    with open(temporary, "w") as f:
-        f.write("%d %d %d\n" % (http_server.getsockname()[1], control_server.getsockname()[1],
-                                closed_port))
-    os.replace(temporary, args.port_file)
-
-    while not state.stop.wait(0.2):
-        pass
-    http_server.close()
-    control_server.close()
-    return 0
+    return run(args.port_file, state.stop, lambda server: serve_http(state, server),
+               lambda line: answer(state, line))
 
 
 if __name__ == "__main__":

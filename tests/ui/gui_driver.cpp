@@ -643,6 +643,20 @@ HWND openSaveDialog(HWND signing, const std::string& input) {
     return waitDialog("Save Signed File As...");
 }
 
+std::string writeKeyFile(const std::string& folder, int n, const std::string& passPhrase) {
+    const SignatureKey& key = testcerts::testKey(n);
+    int32_t validity[2] = {key.validFrom, key.validTo};
+    char id[kSignatureIdLength + 1];
+    signatureIdOf(key.modulus, validity, id);
+    uint8_t des[8];
+    passPhraseKey(passPhrase.c_str(), des, nullptr);
+    if (FILE* f = std::fopen((folder + id + ".key").c_str(), "wb")) {
+        writePrivateKeyFile(key, des, f);
+        std::fclose(f);
+    }
+    return id;
+}
+
 std::string verified(const std::string& path, testtrailer::ReadTrailer& t) {
     std::vector<uint8_t> bytes = readFileBytes(path);
     std::string file(bytes.begin(), bytes.end());
@@ -668,16 +682,7 @@ void signOther(const std::string& exe) {
     std::string in = base + "in\\";
     std::string out = base + "out\\";
     for (const std::string& f : {user, sig, in, out}) CreateDirectoryA(f.c_str(), nullptr);
-    const SignatureKey& key = testcerts::testKey(3);
-    int32_t validity[2] = {key.validFrom, key.validTo};
-    char id[kSignatureIdLength + 1];
-    signatureIdOf(key.modulus, validity, id);
-    uint8_t des[8];
-    passPhraseKey("secret", des, nullptr);
-    if (FILE* f = std::fopen((sig + id + ".key").c_str(), "wb")) {
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
-    }
+    const std::string id = writeKeyFile(sig, 3, "secret");
     writeFileText(in + "readme.txt", "Read me first.\r\nThen sign me.\r\n");
     writeFileText(in + "data.bin", std::string("\x01\x02\x03 binary \xff", 13));
     SetFileAttributesA((in + "data.bin").c_str(), FILE_ATTRIBUTE_READONLY);

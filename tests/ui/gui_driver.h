@@ -63,6 +63,8 @@ namespace gui {
 
 // Types the pass phrase into its dialog and presses OK.
 void enterPassPhrase(const std::string& text);
+// Writes the real test key n into folder as "<signature ID>.key" under passPhrase; returns the ID.
+std::string writeKeyFile(const std::string& folder, int n, const std::string& passPhrase);
 // Reads the file's last trailer into t and checks it: "" or why it fails.
 std::string verified(const std::string& path, testtrailer::ReadTrailer& t);
 

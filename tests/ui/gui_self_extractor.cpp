@@ -52,16 +52,7 @@ void selfExtractor(const std::string& exe) {
     std::string out = base + "out\\";
     std::string unzipped = base + "unzipped\\";
     for (const std::string& f : {user, sig, in, out}) CreateDirectoryA(f.c_str(), nullptr);
-    const SignatureKey& key = testcerts::testKey(4);
-    int32_t validity[2] = {key.validFrom, key.validTo};
-    char id[kSignatureIdLength + 1];
-    signatureIdOf(key.modulus, validity, id);
-    uint8_t des[8];
-    passPhraseKey("secret", des, nullptr);
-    if (FILE* f = std::fopen((sig + id + ".key").c_str(), "wb")) {
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
-    }
+    const std::string id = writeKeyFile(sig, 4, "secret");
     const std::string readme = "Read me first.\r\n";
     const std::string data(5000, 'd');
     ZipMember first, second;

@@ -35,16 +35,7 @@ void zipArchives(const std::string& exe) {
     for (const std::string& f : {user, sig, in, in + "sub\\", in + "many\\", out}) {
         CreateDirectoryA(f.c_str(), nullptr);
     }
-    const SignatureKey& key = testcerts::testKey(3);
-    int32_t validity[2] = {key.validFrom, key.validTo};
-    char id[kSignatureIdLength + 1];
-    signatureIdOf(key.modulus, validity, id);
-    uint8_t des[8];
-    passPhraseKey("secret", des, nullptr);
-    if (FILE* f = std::fopen((sig + id + ".key").c_str(), "wb")) {
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
-    }
+    const std::string id = writeKeyFile(sig, 3, "secret");
     writeFileText(in + "a.txt", std::string(5000, 'a'));
     writeFileText(in + "b c.txt", "a name with a blank");
     writeFileText(in + "sub\\d.txt", "below");

@@ -104,15 +104,28 @@ refused() {
   check "$2: a reason on standard error" [ -n "$out" ]
   check "$2: nothing written" [ ! -e "$cdrive/qvn-sfx-bad" ]
 }
+# change FILE OFFSET: the byte at OFFSET becomes another one (a digit stays a digit), so the
+# file always differs, whatever the random archive held there.
+change() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+path, at = sys.argv[1], int(sys.argv[2])
+with open(path, "r+b") as f:
+    f.seek(at)
+    old = f.read(1)[0]
+    f.seek(at)
+    f.write(bytes([ord("1") if old == ord("0") else ord("0")]))
+PY
+}
 size="$(stat -c %s "$work/sfx.exe")"
 stub="$(stat -c %s "$QVN_BIN/sfx.bin")"
 cp "$work/sfx.exe" "$work/changed.exe"
-printf '\x55' | dd of="$work/changed.exe" bs=1 seek=$((stub + 300)) conv=notrunc status=none
+change "$work/changed.exe" $((stub + 300))
 refused "$work/changed.exe" "one changed byte of the archive" 3
 head -c $((size - 9)) "$work/sfx.exe" >"$work/cut.exe"
 refused "$work/cut.exe" "a cut file" 3
 cp "$work/sfx.exe" "$work/trailer.exe"
-printf '0' | dd of="$work/trailer.exe" bs=1 seek=$((size - 120)) conv=notrunc status=none
+change "$work/trailer.exe" $((size - 120))
 refused "$work/trailer.exe" "one changed byte of the trailer" 3
 stubbed sfx "$work/other.exe" "$work/a.zip" --t1 '\unzipped\' --t4 "XXXX-XXXX-XXXXX--XXXX-XXXX-XXXXX"
 refused "$work/other.exe" "another signer's ID in the options" 3

@@ -136,6 +136,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     }
     DigestPrefix copied(request.textMode);
     int64_t unprotected = 0;
+    platform::OutputCacheDrop oldOutput(request.outputPath, request.inputPath);
     if (!copyWithDigest(request.inputPath, working, copied,
                         request.textMode ? &unprotected : nullptr)) {
         platform::deleteFile(working);
@@ -188,6 +189,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     }
     platform::copyPermissions(request.inputPath, working);
     platform::setFileAttributes(working, attributes);
+    oldOutput.finish();
     if (!platform::moveFileReplacing(working, request.outputPath)) {
         discardWorkingCopy(working);
         printCannotCreateOutput();

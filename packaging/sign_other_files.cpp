@@ -101,8 +101,10 @@ bool writeOutput(const std::string& working, const std::string& output,
                  const platform::FileTimes& times, uint32_t attributes) {
     std::string staged = platform::makeTempFile(folderOfPath(output), "qvn");
     if (staged.empty()) return false;
-    if (!platform::copyFile(working, staged, true) || !platform::setFileTimes(staged, times) ||
-        !platform::moveFileReplacing(staged, output)) {
+    platform::OutputCacheDrop oldOutput(output, working);
+    bool copied = platform::copyFile(working, staged, true) && platform::setFileTimes(staged, times);
+    oldOutput.finish();
+    if (!copied || !platform::moveFileReplacing(staged, output)) {
         platform::setFileAttributes(staged, platform::kAttributeNormal);
         platform::deleteFile(staged);
         return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,26 @@ bool copyFile(const std::string& from, const std::string& to, bool replace);
 bool deleteFile(const std::string& path);
 // Renames, replacing an existing target.
 bool moveFileReplacing(const std::string& from, const std::string& to);
+
+// While a run writes the file that will replace output, a thread of its own tells the system that
+// the old output's cached contents will not be read again, so that removing it at the end does not
+// wait for them to be dropped. A hint only: the old output stays as it is. Nothing is done when
+// output is absent, not a regular file or the input itself, nor on Windows, which keeps no such
+// cache per file. finish, called before the output is replaced, and the destructor wait for the
+// thread.
+class OutputCacheDrop {
+public:
+    OutputCacheDrop(const std::string& output, const std::string& input);
+    ~OutputCacheDrop() { finish(); }
+    void finish() {
+        if (worker_.joinable()) worker_.join();
+    }
+    OutputCacheDrop(const OutputCacheDrop&) = delete;
+    OutputCacheDrop& operator=(const OutputCacheDrop&) = delete;
+
+private:
+    std::thread worker_;
+};
 
 struct FoundFile {
     std::string name;  // name only, without the folder

@@ -172,6 +172,24 @@ bool moveFileReplacing(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+OutputCacheDrop::OutputCacheDrop(const std::string& output, const std::string& input) {
+    // O_NONBLOCK: a FIFO under the output's name must not hold the run up.
+    int fd = ::open(output.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat old {}, in {};
+    const bool regular = ::fstat(fd, &old) == 0 && S_ISREG(old.st_mode);
+    const bool isInput =
+        ::stat(input.c_str(), &in) == 0 && in.st_dev == old.st_dev && in.st_ino == old.st_ino;
+    if (!regular || isInput) {
+        ::close(fd);
+        return;
+    }
+    worker_ = std::thread([fd] {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    });
+}
+
 std::vector<FoundFile> findFiles(const std::string& folder, const std::string& pattern) {
     std::vector<FoundFile> found;
     std::string base = withSeparator(folder.empty() ? std::string("./") : folder);

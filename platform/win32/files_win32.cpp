@@ -80,6 +80,8 @@ bool copyFile(const std::string& from, const std::string& to, bool replace) {
 
 bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+OutputCacheDrop::OutputCacheDrop(const std::string&, const std::string&) {}
+
 bool moveFileReplacing(const std::string& from, const std::string& to) {
     // As natively: the old file moves aside first, so that the host never renames over it (which
     // forces a write-back of the whole new file) and it survives until the new one is in place.

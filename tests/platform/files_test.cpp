@@ -88,3 +88,30 @@ TEST(Files, MoveReplacingLeavesOnlyTheNewFile) {
     EXPECT_EQ(readFileText(folder + "out.bin"), "old");
     EXPECT_EQ(platform::findFiles(folder, "*").size(), 1u);
 }
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+// The cache of the output a run replaces is a hint to drop: whatever stands under the output's
+// name stays as it was, and a FIFO there does not hold the run up.
+TEST(Files, OutputCacheDropChangesNothing) {
+    std::string folder = scratchFolder();
+    std::string input = folder + "in.bin";
+    std::string output = folder + "out.bin";
+    ASSERT_TRUE(writeFileText(input, "input"));
+    ASSERT_TRUE(writeFileText(output, "old output"));
+    for (const std::string& old : {output, input, folder + "absent.bin"}) {
+        platform::OutputCacheDrop drop(old, input);
+        drop.finish();
+        drop.finish();  // a second call is harmless, and so is the destructor's
+    }
+    EXPECT_EQ(readFileText(output), "old output");
+    EXPECT_EQ(readFileText(input), "input");
+#ifndef _WIN32
+    std::string fifo = folder + "fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    { platform::OutputCacheDrop drop(fifo, input); }
+    ::unlink(fifo.c_str());
+#endif
+}

@@ -44,9 +44,8 @@ bool moveFileReplacing(const std::string& from, const std::string& to);
 // While a run writes the file that will replace output, a thread of its own tells the system that
 // the old output's cached contents will not be read again, so that removing it at the end does not
 // wait for them to be dropped. A hint only: the old output stays as it is. Nothing is done when
-// output is absent, not a regular file or the input itself, nor on Windows, which keeps no such
-// cache per file. finish, called before the output is replaced, and the destructor wait for the
-// thread.
+// output is absent, not a regular file or the input itself, nor on Windows, which has no such
+// hint. finish, called before the output is replaced, and the destructor wait for the thread.
 class OutputCacheDrop {
 public:
     OutputCacheDrop(const std::string& output, const std::string& input);

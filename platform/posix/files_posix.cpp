@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <system_error>
 
 namespace platform {
 
@@ -184,10 +185,14 @@ OutputCacheDrop::OutputCacheDrop(const std::string& output, const std::string& i
         ::close(fd);
         return;
     }
-    worker_ = std::thread([fd] {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    });
+    try {
+        worker_ = std::thread([fd] {
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        });
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to spare: the removal pays for the cache as before
+    }
 }
 
 std::vector<FoundFile> findFiles(const std::string& folder, const std::string& pattern) {

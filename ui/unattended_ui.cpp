@@ -4,22 +4,6 @@
 
 namespace ui {
 
-namespace {
-
-Answer firstButtonOf(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-        case Buttons::OkCancel: return Answer::Ok;
-        case Buttons::YesNo:
-        case Buttons::YesNoCancel: return Answer::Yes;
-        case Buttons::RetryCancel: return Answer::Retry;
-        case Buttons::AbortRetryIgnore: return Answer::Abort;
-    }
-    return Answer::Ok;
-}
-
-}  // namespace
-
 Answer UnattendedUi::showMessage(const Message& message) {
     std::string text;
     for (char c : message.text) text += c == '\n' ? ' ' : c;

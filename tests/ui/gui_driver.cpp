@@ -657,6 +657,34 @@ std::string writeKeyFile(const std::string& folder, int n, const std::string& pa
     return id;
 }
 
+SigningFolders prepareSigning(const std::string& exe, int n) {
+    clearSignerSettings();
+    SigningFolders f;
+    f.base = exe.substr(0, exe.rfind('\\') + 1);
+    f.user = f.base + "user\\";
+    f.sig = f.user + "sig\\";
+    f.in = f.base + "in\\";
+    f.out = f.base + "out\\";
+    for (const std::string& folder : {f.user, f.sig, f.in, f.out})
+        CreateDirectoryA(folder.c_str(), nullptr);
+    f.id = writeKeyFile(f.sig, n, "secret");
+    platform::SettingsKey k = settingsKey();
+    k.writeText("UserProfDir", f.user);
+    k.writeText("SigFolder", f.sig);
+    k.writeText("DefZIPKeyFile", f.sig + f.id + ".key");
+    k.writeText("DefYourname", "Ann Example");
+    k.writeNumber("SerialNumber", 7);
+    return f;
+}
+
+HWND openSigningWindow(const std::string& exe) {
+    if (!startProgram(exe)) return nullptr;
+    HWND steps = waitDialog(kStepsTitle);
+    if (!steps) return nullptr;
+    press(steps, IDC_STEP3);
+    return waitDialog(kSigningTitle);
+}
+
 std::string verified(const std::string& path, testtrailer::ReadTrailer& t) {
     std::vector<uint8_t> bytes = readFileBytes(path);
     std::string file(bytes.begin(), bytes.end());
@@ -675,32 +703,13 @@ bool sameTimes(const std::string& a, const std::string& b) {
 }
 
 void signOther(const std::string& exe) {
-    clearSignerSettings();
-    std::string base = exe.substr(0, exe.rfind('\\') + 1);
-    std::string user = base + "user\\";
-    std::string sig = user + "sig\\";
-    std::string in = base + "in\\";
-    std::string out = base + "out\\";
-    for (const std::string& f : {user, sig, in, out}) CreateDirectoryA(f.c_str(), nullptr);
-    const std::string id = writeKeyFile(sig, 3, "secret");
+    const auto [base, user, sig, in, out, id] = prepareSigning(exe, 3);
     writeFileText(in + "readme.txt", "Read me first.\r\nThen sign me.\r\n");
     writeFileText(in + "data.bin", std::string("\x01\x02\x03 binary \xff", 13));
     SetFileAttributesA((in + "data.bin").c_str(), FILE_ATTRIBUTE_READONLY);
-    {
-        platform::SettingsKey k = settingsKey();
-        k.writeText("UserProfDir", user);
-        k.writeText("SigFolder", sig);
-        k.writeText("DefZIPKeyFile", sig + id + ".key");
-        k.writeText("DefSignDir", in);
-        k.writeText("DefSignOutDir", out);
-        k.writeText("DefYourname", "Ann Example");
-        k.writeNumber("SerialNumber", 7);
-    }
-    if (!startProgram(exe)) return;
-    HWND steps = waitDialog(kStepsTitle);
-    if (!steps) return;
-    press(steps, IDC_STEP3);
-    HWND signing = waitDialog(kSigningTitle);
+    settingsKey().writeText("DefSignDir", in);
+    settingsKey().writeText("DefSignOutDir", out);
+    HWND signing = openSigningWindow(exe);
     if (!signing) return;
 
     // readme.txt: the box starts checked; signed in text mode.
@@ -811,7 +820,7 @@ void signOther(const std::string& exe) {
 
     press(signing, IDC_SIGNING_EXIT);
     waitGone(signing);
-    steps = waitDialog(kStepsTitle);
+    HWND steps = waitDialog(kStepsTitle);
     if (!steps) return;
     press(steps, IDC_STEPS_EXIT);
     if (!waitProgramEnd()) return;

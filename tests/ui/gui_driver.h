@@ -68,6 +68,17 @@ std::string writeKeyFile(const std::string& folder, int n, const std::string& pa
 // Reads the file's last trailer into t and checks it: "" or why it fails.
 std::string verified(const std::string& path, testtrailer::ReadTrailer& t);
 
+// The folders a signing-window scenario works in, beside vanemark.exe, and the key it signs with.
+struct SigningFolders {
+    std::string base, user, sig, in, out, id;
+};
+// Clears the signer's settings, makes the folders, writes test key n under "secret" into the
+// signature folder and stores the settings every signing-window scenario starts from (the key as
+// the current signature, the signer's name "Ann Example", serial number 7).
+SigningFolders prepareSigning(const std::string& exe, int n);
+// Starts vanemark and goes from the steps window to the signing window: that window, or nullptr.
+HWND openSigningWindow(const std::string& exe);
+
 }  // namespace gui
 
 namespace gui {

@@ -44,15 +44,8 @@ HWND waitOtherDialog(const std::string& title, HWND except) {
 }  // namespace
 
 void selfExtractor(const std::string& exe) {
-    clearSignerSettings();
-    std::string base = exe.substr(0, exe.rfind('\\') + 1);
-    std::string user = base + "user\\";
-    std::string sig = user + "sig\\";
-    std::string in = base + "in\\";
-    std::string out = base + "out\\";
+    const auto [base, user, sig, in, out, id] = prepareSigning(exe, 4);
     std::string unzipped = base + "unzipped\\";
-    for (const std::string& f : {user, sig, in, out}) CreateDirectoryA(f.c_str(), nullptr);
-    const std::string id = writeKeyFile(sig, 4, "secret");
     const std::string readme = "Read me first.\r\n";
     const std::string data(5000, 'd');
     ZipMember first, second;
@@ -61,21 +54,9 @@ void selfExtractor(const std::string& exe) {
     second.name = "docs/data.txt";
     second.data = data;
     writeFileText(in + "a.b.zip", buildZip({first, second}));
-    {
-        platform::SettingsKey k = settingsKey();
-        k.writeText("UserProfDir", user);
-        k.writeText("SigFolder", sig);
-        k.writeText("DefZIPKeyFile", sig + id + ".key");
-        k.writeText("DefSignDir", in);
-        k.writeText("DefSignOutDir", out);
-        k.writeText("DefYourname", "Ann Example");
-        k.writeNumber("SerialNumber", 7);
-    }
-    if (!startProgram(exe)) return;
-    HWND steps = waitDialog(kStepsTitle);
-    if (!steps) return;
-    press(steps, IDC_STEP3);
-    HWND signing = waitDialog(kSigningTitle);
+    settingsKey().writeText("DefSignDir", in);
+    settingsKey().writeText("DefSignOutDir", out);
+    HWND signing = openSigningWindow(exe);
     if (!signing) return;
 
     press(signing, IDC_SELF_EXTRACTOR);
@@ -137,7 +118,7 @@ void selfExtractor(const std::string& exe) {
 
     press(signing, IDC_SIGNING_EXIT);
     waitGone(signing);
-    steps = waitDialog(kStepsTitle);
+    HWND steps = waitDialog(kStepsTitle);
     if (!steps) return;
     press(steps, IDC_STEPS_EXIT);
     if (!waitProgramEnd()) return;

@@ -26,16 +26,8 @@ void typeText(HWND dialog, int id, const std::string& text) {
 }  // namespace
 
 void zipArchives(const std::string& exe) {
-    clearSignerSettings();
-    std::string base = exe.substr(0, exe.rfind('\\') + 1);
-    std::string user = base + "user\\";
-    std::string sig = user + "sig\\";
-    std::string in = base + "in\\";
-    std::string out = base + "out\\";
-    for (const std::string& f : {user, sig, in, in + "sub\\", in + "many\\", out}) {
-        CreateDirectoryA(f.c_str(), nullptr);
-    }
-    const std::string id = writeKeyFile(sig, 3, "secret");
+    const auto [base, user, sig, in, out, id] = prepareSigning(exe, 3);
+    for (const std::string& f : {in + "sub\\", in + "many\\"}) CreateDirectoryA(f.c_str(), nullptr);
     writeFileText(in + "a.txt", std::string(5000, 'a'));
     writeFileText(in + "b c.txt", "a name with a blank");
     writeFileText(in + "sub\\d.txt", "below");
@@ -51,21 +43,12 @@ void zipArchives(const std::string& exe) {
     }
     {
         platform::SettingsKey k = settingsKey();
-        k.writeText("UserProfDir", user);
-        k.writeText("SigFolder", sig);
-        k.writeText("DefZIPKeyFile", sig + id + ".key");
         k.writeText("DefZIPCurDir", in);
         k.writeText("DefZIPDir", out);
         k.writeText("DefSZIPDir", out);
-        k.writeText("DefYourname", "Ann Example");
-        k.writeNumber("SerialNumber", 7);
         k.writeNumber("RecurseSubdir", 1);
     }
-    if (!startProgram(exe)) return;
-    HWND steps = waitDialog(kStepsTitle);
-    if (!steps) return;
-    press(steps, IDC_STEP3);
-    HWND signing = waitDialog(kSigningTitle);
+    HWND signing = openSigningWindow(exe);
     if (!signing) return;
 
     typeText(signing, IDC_FILES, "a.txt \"b c.txt\" sub");
@@ -157,7 +140,7 @@ void zipArchives(const std::string& exe) {
 
     press(signing, IDC_SIGNING_EXIT);
     waitGone(signing);
-    steps = waitDialog(kStepsTitle);
+    HWND steps = waitDialog(kStepsTitle);
     if (!steps) return;
     press(steps, IDC_STEPS_EXIT);
     waitProgramEnd();

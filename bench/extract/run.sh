@@ -6,33 +6,7 @@ set -euo pipefail
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/qvn-bench-extract.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/src" "$scratch/payload" "$scratch/out"
-python3 - "$scratch/src" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-rng = random.Random(7)
-words = [("".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9))))
-         for _ in range(3000)]
-def text(n):
-    out, size = [], 0
-    while size < n:
-        w = rng.choice(words)
-        out.append(w)
-        size += len(w) + 1
-    return (" ".join(out))[:n].encode()
-for i in range(4000):                      # many small members in nested folders
-    d = os.path.join(root, "docs", "part%02d" % (i % 40), "sub%d" % (i % 3))
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "file%04d.txt" % i), "wb") as f:
-        f.write(text(rng.randint(100, 12000)))
-big = os.path.join(root, "big")
-os.makedirs(big, exist_ok=True)
-for i in range(3):                         # a few large ones
-    with open(os.path.join(big, "large%d.txt" % i), "wb") as f:
-        for _ in range(24):
-            f.write(text(1 << 20))
-with open(os.path.join(big, "random.bin"), "wb") as f:
-    f.write(rng.randbytes(16 << 20))
-PY
+python3 "$(dirname "${BASH_SOURCE[0]}")/../make_tree.py" "$scratch/src/docs" "$scratch/src/big" 7
 (cd "$scratch/src" && zip -q -r "$scratch/payload/data.sz" .)
 size="$(stat -c %s "$scratch/payload/data.sz")"
 out="$(QVN_EXTRACT_PAYLOAD_DIR="$scratch/payload" QVN_EXTRACT_OUTPUT_DIR="$scratch/out" \

@@ -9,33 +9,11 @@ mib="${QVN_BENCH_SIGN_MIB:-1024}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/qvn-bench-signing.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export QVN_SETTINGS_FILE="$work/settings.reg"
-entropy="$(python3 -c "import random; r = random.Random(5); print(''.join('%08X' % r.getrandbits(32) for _ in range(32)))")"
-id="$("$QVN_NATIVE_BIN/testkit" genkey "$work" --entropy "$entropy" --from 946684800 --to 1893456000 --pass bench)"
-key="$work/$id.key"
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+key="$(make_key "$work" 5)"
+make_signing_inputs "$work" "$mib"
 
-head -c "$((mib << 20))" /dev/urandom >"$work/big.bin"
-python3 - "$work/big.txt" "$mib" <<'PY'
-import sys
-line = b'The quick brown fox jumps over the lazy dog.  Signed text\tfolds its blanks.\r\n'
-block = line * 13000
-size = int(sys.argv[2]) << 20
-with open(sys.argv[1], 'wb') as f:
-    while f.tell() + len(block) <= size:
-        f.write(block)
-    f.write(block[:size - f.tell()])
-PY
-printf 'a small file\r\n' >"$work/small.txt"
-
-# seconds COMMAND...: wall time of one run.
-seconds() {
-  local start end
-  start="$EPOCHREALTIME"
-  "$@" >/dev/null 2>&1
-  end="$EPOCHREALTIME"
-  python3 -c "print(f'{$end - $start:.3f}')"
-}
 sign() { "$QVN_BENCH_BIN/vanecli" "-k$key" -pbench "$@" "$work/out"; }
-best() { python3 -c "import sys; print(min(float(a) for a in sys.argv[1:]))" "$@"; }
 
 sync  # the new files' writeback would otherwise compete with the runs
 cat "$work/big.bin" "$work/big.txt" >/dev/null  # warm the cache

@@ -9,38 +9,15 @@ mib="${QVN_BENCH_VERIFY_MIB:-1024}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/qvn-bench-verify.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export QVN_SETTINGS_FILE="$work/settings.reg"
-entropy="$(python3 -c "import random; r = random.Random(6); print(''.join('%08X' % r.getrandbits(32) for _ in range(32)))")"
-id="$("$QVN_NATIVE_BIN/testkit" genkey "$work" --entropy "$entropy" --from 946684800 --to 1893456000 --pass bench)"
-key="$work/$id.key"
-
-head -c "$((mib << 20))" /dev/urandom >"$work/big.bin"
-python3 - "$work/big.txt" "$mib" <<'PY'
-import sys
-line = b'The quick brown fox jumps over the lazy dog.  Signed text\tfolds its blanks.\r\n'
-block = line * 13000
-size = int(sys.argv[2]) << 20
-with open(sys.argv[1], 'wb') as f:
-    while f.tell() + len(block) <= size:
-        f.write(block)
-    f.write(block[:size - f.tell()])
-PY
-printf 'a small file\r\n' >"$work/small.txt"
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+key="$(make_key "$work" 6)"
+make_signing_inputs "$work" "$mib"
 sign() { "$QVN_BENCH_BIN/vanecli" "-k$key" -pbench "$@" >/dev/null; }
 sign "$work/big.bin" "$work/signed.bin"
 sign -t "$work/big.txt" "$work/signed.txt"
 sign -t "$work/small.txt" "$work/signed-small.txt"
 rm -f "$work/big.bin" "$work/big.txt"
 "$QVN_BENCH_BIN/vaneverify" -q "$work/signed.bin" "$work/signed.txt" "$work/signed-small.txt"
-
-# seconds COMMAND...: wall time of one run.
-seconds() {
-  local start end
-  start="$EPOCHREALTIME"
-  "$@" >/dev/null 2>&1
-  end="$EPOCHREALTIME"
-  python3 -c "print(f'{$end - $start:.3f}')"
-}
-best() { python3 -c "import sys; print(min(float(a) for a in sys.argv[1:]))" "$@"; }
 
 sync
 cat "$work/signed.bin" "$work/signed.txt" >/dev/null  # warm the cache

@@ -7,31 +7,7 @@ set -euo pipefail
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/qvn-bench-zip.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/small" "$scratch/large" "$scratch/out"
-python3 - "$scratch" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-rng = random.Random(15)
-words = [("".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9))))
-         for _ in range(3000)]
-def text(n):
-    out, size = [], 0
-    while size < n:
-        w = rng.choice(words)
-        out.append(w)
-        size += len(w) + 1
-    return (" ".join(out))[:n].encode()
-for i in range(4000):                      # many small files in nested folders
-    d = os.path.join(root, "small", "part%02d" % (i % 40), "sub%d" % (i % 3))
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "file%04d.txt" % i), "wb") as f:
-        f.write(text(rng.randint(100, 12000)))
-for i in range(3):                         # a few large ones
-    with open(os.path.join(root, "large", "large%d.txt" % i), "wb") as f:
-        for _ in range(24):
-            f.write(text(1 << 20))
-with open(os.path.join(root, "large", "random.bin"), "wb") as f:
-    f.write(rng.randbytes(16 << 20))
-PY
+python3 "$(dirname "${BASH_SOURCE[0]}")/../make_tree.py" "$scratch/small" "$scratch/large" 15
 cores="$(nproc)"
 pin=""
 if command -v taskset >/dev/null; then pin="taskset -c 0"; fi

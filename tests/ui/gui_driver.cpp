@@ -18,125 +18,12 @@
 #include "tests/signer/fixtures.h"
 #include "tests/trailer/trailer_reader.h"
 #include "tests/ui/gui_driver.h"
-#include "tests/ui/window_pictures.h"
 
 namespace gui {
 
 const WPARAM kAboutCommand = 16;  // the About item of the signing window's system menu
 
-FILE* g_result = nullptr;
-int g_failures = 0;
-std::string g_shots;
-int g_shotNumber = 0;
 PROCESS_INFORMATION g_process{};
-
-void note(const std::string& line) {
-    std::fprintf(g_result, "%s\n", line.c_str());
-    std::fflush(g_result);
-}
-
-bool check(bool ok, const std::string& what) {
-    note(std::string(ok ? "ok   " : "FAIL ") + what);
-    if (!ok) ++g_failures;
-    return ok;
-}
-
-std::string shown(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c != '\r')
-            out += c;
-    }
-    return out;
-}
-
-bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
-    return check(got == want, what + ": [" + shown(got) + "]" +
-                                  (got == want ? "" : " wanted [" + shown(want) + "]"));
-}
-
-bool checkStarts(const std::string& got, const std::string& prefix, const std::string& what) {
-    return check(got.rfind(prefix, 0) == 0, what + ": [" + shown(got.substr(0, 120)) + "]");
-}
-
-bool checkContains(const std::string& got, const std::string& part, const std::string& what) {
-    return check(got.find(part) != std::string::npos,
-                 what + ": [" + shown(got.substr(0, 200)) + "]");
-}
-
-HWND findDialog(const std::string& title) {
-    HWND w = FindWindowA("#32770", title.c_str());
-    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
-}
-
-void pause(int ms) { Sleep(static_cast<DWORD>(ms)); }
-
-HWND waitDialog(const std::string& title, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (HWND w = findDialog(title)) {
-            pause(300);  // let it finish painting
-            return w;
-        }
-        Sleep(100);
-    }
-    check(false, "window appears: " + title);
-    return nullptr;
-}
-
-bool waitGone(HWND w, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (!IsWindow(w) || !IsWindowVisible(w)) return true;
-        Sleep(100);
-    }
-    return false;
-}
-
-std::string windowText(HWND w) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-    std::vector<char> buffer(length + 2, '\0');
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                        SMTO_ABORTIFHUNG, 5000, &got);
-    return std::string(buffer.data());
-}
-
-std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
-
-void setItemText(HWND dialog, int id, const std::string& text) {
-    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-// Posted, so that a modal window the button opens does not block the driver.
-void press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    pause();
-}
-
-HWND focusOf(HWND dialog) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-    return info.hwndFocus;
-}
-
-bool isDefault(HWND dialog, int id) {
-    return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
-}
-
-// A picture of the window as the screen shows it, numbered in the order the windows were met.
-void screenshot(HWND w, const std::string& name) {
-    if (!w) return;
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
-    std::string path = g_shots + "\\" + number + name + ".bmp";
-    check(saveWindowPicture(w, path), "picture " + path);
-}
 
 // Waits for a message box, checks its text, saves its picture and presses a button.
 void answerBox(const std::string& title, const std::string& text, int button,
@@ -840,10 +727,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string scenario = argv[1];
-    g_shots = argv[3];
-    g_result = std::fopen(argv[4], "w");
-    if (!g_result) return 2;
-    CreateDirectoryA(g_shots.c_str(), nullptr);
+    if (!startResults(argv[3], argv[4])) return 2;
     if (scenario == "first-start")
         firstStart(argv[2]);
     else if (scenario == "signatures")
@@ -867,7 +751,5 @@ int main(int argc, char** argv) {
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(g_process.hProcess, 1);
     }
-    note(g_failures == 0 ? "RESULT PASS" : "RESULT FAIL " + std::to_string(g_failures));
-    std::fclose(g_result);
-    return g_failures == 0 ? 0 : 1;
+    return endResults();
 }

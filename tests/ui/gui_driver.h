@@ -1,5 +1,5 @@
-// What the GUI test driver's scenarios share: checks written to the result file, finding and
-// working windows of vanemark through window messages, pictures, and the settings key.
+// What the GUI test driver's scenarios share beyond the window driving: vanemark's titles, message
+// boxes, the program under test, files and the settings key.
 #pragma once
 
 #include <windows.h>
@@ -9,31 +9,13 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "tests/ui/window_driving.h"
 
 namespace gui {
 
 inline constexpr const char* kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
 inline constexpr const char* kSigningTitle = "Quorvane File Signer - Version 1.2";
-inline constexpr int kMessageText = 65535;  // the text of a message box
 
-void note(const std::string& line);
-bool check(bool ok, const std::string& what);
-bool checkEqual(const std::string& got, const std::string& want, const std::string& what);
-bool checkStarts(const std::string& got, const std::string& prefix, const std::string& what);
-bool checkContains(const std::string& got, const std::string& part, const std::string& what);
-
-HWND findDialog(const std::string& title);
-void pause(int ms = 150);
-HWND waitDialog(const std::string& title, int ms = 20000);
-bool waitGone(HWND w, int ms = 10000);
-std::string windowText(HWND w);
-std::string itemText(HWND dialog, int id);
-void setItemText(HWND dialog, int id, const std::string& text);
-bool enabled(HWND dialog, int id);
-// Posted, so that a modal window the button opens does not block the driver.
-void press(HWND dialog, int id);
-bool isDefault(HWND dialog, int id);
-void screenshot(HWND w, const std::string& name);
 // Waits for a message box, checks its text (and, when given, which button Enter presses), saves
 // its picture and presses a button.
 void answerBox(const std::string& title, const std::string& text, int button,

@@ -24,37 +24,6 @@ const char* const kStatusTitle = "Generating Digital Signature......Please wait.
 const char* const kFinishedTitle = "Signature Generation Finished. Please enter a pass phrase.";
 const char* const kSummaryTitle = "Digital Signature Generation Finished.";
 
-// Line ends as \n, for the result file.
-std::string shown(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c != '\r')
-            out += c;
-    }
-    return out;
-}
-
-HWND focusOf(HWND dialog) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-    return info.hwndFocus;
-}
-
-// A message box whose text starts as given; shot may be empty.
-void answerBoxStarting(const std::string& title, const std::string& textStart, int button,
-                       const std::string& shot, int waitMs = 20000) {
-    HWND box = waitDialog(title, waitMs);
-    if (!box) return;
-    std::string text = itemText(box, kMessageText);
-    check(text.rfind(textStart, 0) == 0, "message \"" + title + "\": [" + shown(text) + "]");
-    if (!shot.empty()) screenshot(box, shot);
-    press(box, button);
-    waitGone(box);
-}
-
 bool fileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -11,62 +11,20 @@
 #include "install/win32/options_page_resource.h"
 #include "install/win32/summary_page_resource.h"
 #include "install/win32/wizard_layout.h"
-#include "tests/ui/window_pictures.h"
+#include "tests/ui/window_driving.h"
+
+using namespace gui;
 
 namespace {
 
 const char* const kWizardTitle = WIZARD_TITLE;
 const char* const kDefaultFolder = "c:\\Program Files\\Brantoval\\QVN File Signer\\";
-const int kMessageText = 65535;
-
-FILE* g_result = nullptr;
-int g_failures = 0;
-std::string g_shots;
-int g_shotNumber = 0;
-
-void note(const std::string& line) {
-    std::fprintf(g_result, "%s\n", line.c_str());
-    std::fflush(g_result);
-}
-
-std::string shown(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c != '\r')
-            out += c;
-    }
-    return out;
-}
-
-bool check(bool ok, const std::string& what) {
-    note(std::string(ok ? "ok   " : "FAIL ") + what);
-    if (!ok) ++g_failures;
-    return ok;
-}
-
-bool checkEqual(const std::string& got, const std::string& want, const std::string& what) {
-    return check(got == want, what + ": [" + shown(got) + "]" +
-                                  (got == want ? "" : " wanted [" + shown(want) + "]"));
-}
-
-void pause(int ms = 150) { Sleep(static_cast<DWORD>(ms)); }
-
-std::string windowText(HWND w) {
-    char buffer[4096] = {};
-    SendMessageTimeoutA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, nullptr);
-    return buffer;
-}
-
-std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
 
 // The visible dialog with this title that holds the control (the three pages share a title).
-HWND waitDialog(const std::string& title, int control = 0, int ms = 20000) {
+HWND waitPage(const std::string& title, int control, int ms = 20000) {
     for (int waited = 0; waited < ms; waited += 100) {
-        HWND w = FindWindowA("#32770", title.c_str());
-        if (w != nullptr && IsWindowVisible(w) && (control == 0 || GetDlgItem(w, control))) {
+        HWND w = findDialog(title);
+        if (w != nullptr && GetDlgItem(w, control)) {
             pause(300);
             return w;
         }
@@ -74,17 +32,6 @@ HWND waitDialog(const std::string& title, int control = 0, int ms = 20000) {
     }
     check(false, "window appears: " + title);
     return nullptr;
-}
-
-void waitGone(HWND w, int ms = 10000) {
-    for (int waited = 0; waited < ms && IsWindow(w) && IsWindowVisible(w); waited += 100)
-        Sleep(100);
-}
-
-void press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    pause();
 }
 
 // Presses a button that closes the page, and waits until it has gone.
@@ -99,25 +46,6 @@ void setChecked(HWND dialog, int id, bool on) {
 
 bool checked(HWND dialog, int id) {
     return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void screenshot(HWND w, const std::string& name) {
-    if (!w) return;
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
-    std::string path = g_shots + "\\" + number + name + ".bmp";
-    check(saveWindowPicture(w, path), "picture " + path);
-}
-
-void answerBox(const std::string& title, const std::string& startOfText, int button,
-               const std::string& shot) {
-    HWND box = waitDialog(title);
-    if (!box) return;
-    std::string text = itemText(box, kMessageText);
-    check(text.rfind(startOfText, 0) == 0, "message \"" + title + "\": [" + shown(text) + "]");
-    screenshot(box, shot);
-    press(box, button);
-    waitGone(box);
 }
 
 bool start(const std::string& commandLine, const std::string& folder, PROCESS_INFORMATION& pi) {
@@ -169,7 +97,7 @@ void wizard(const std::string& release, const std::string& target) {
     if (!start("\"" + release + "\\setup.exe\"", release, setup)) return;
     std::string typed = target.substr(0, target.size() - 1);  // without the final backslash
 
-    HWND page = waitDialog(kWizardTitle, IDC_FOLDER_EDIT);
+    HWND page = waitPage(kWizardTitle, IDC_FOLDER_EDIT);
     if (!page) return;
     checkEqual(windowText(page), "Quorvane File Signer 1.2 - Setup ", "page title");
     checkEqual(itemText(page, IDC_FOLDER_EDIT), kDefaultFolder, "page 1 folder");
@@ -178,7 +106,7 @@ void wizard(const std::string& release, const std::string& target) {
     SetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), typed.c_str());
     leave(page, IDOK);
 
-    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     checkEqual(itemText(page, IDC_OPTIONS_FOLDER), target, "page 2 folder with a backslash");
     check(checked(page, IDC_OPTIONS_DESKTOP) && checked(page, IDC_OPTIONS_START_MENU),
@@ -186,20 +114,20 @@ void wizard(const std::string& release, const std::string& target) {
     screenshot(page, "page2-both-options");
     leave(page, IDC_WIZARD_BACK);
 
-    page = waitDialog(kWizardTitle, IDC_FOLDER_EDIT);
+    page = waitPage(kWizardTitle, IDC_FOLDER_EDIT);
     if (!page) return;
     checkEqual(itemText(page, IDC_FOLDER_EDIT), kDefaultFolder, "Back shows the default again");
     SetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), typed.c_str());
     leave(page, IDOK);
 
-    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     setChecked(page, IDC_OPTIONS_DESKTOP, false);
     setChecked(page, IDC_OPTIONS_START_MENU, false);
     screenshot(page, "page2-no-options");
     leave(page, IDOK);
 
-    page = waitDialog(kWizardTitle, IDC_SUMMARY_FOLDER);
+    page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
     checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + itemText(page, IDC_SUMMARY_OPTION2), "",
                "no option lines");
@@ -207,24 +135,24 @@ void wizard(const std::string& release, const std::string& target) {
     screenshot(page, "page3-no-options");
     leave(page, IDC_WIZARD_BACK);
 
-    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     check(!checked(page, IDC_OPTIONS_DESKTOP) && !checked(page, IDC_OPTIONS_START_MENU),
           "the options kept their state");
     setChecked(page, IDC_OPTIONS_START_MENU, true);
     leave(page, IDOK);
-    page = waitDialog(kWizardTitle, IDC_SUMMARY_FOLDER);
+    page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
     checkEqual(itemText(page, IDC_SUMMARY_OPTION1), "*  Add a menu item to the Start Menu.",
                "Start Menu line right under the submenu line");
     screenshot(page, "page3-start-menu-only");
     leave(page, IDC_WIZARD_BACK);
 
-    page = waitDialog(kWizardTitle, IDC_OPTIONS_DESKTOP);
+    page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     setChecked(page, IDC_OPTIONS_DESKTOP, true);
     leave(page, IDOK);
-    page = waitDialog(kWizardTitle, IDC_SUMMARY_FOLDER);
+    page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
     checkEqual(itemText(page, IDC_SUMMARY_FOLDER), target, "summary folder");
     checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + "|" + itemText(page, IDC_SUMMARY_OPTION2),
@@ -238,16 +166,14 @@ void wizard(const std::string& release, const std::string& target) {
         HWND unzip = FindWindowA("#32770", ("Installing files to: " + target).c_str());
         if (unzip != nullptr) {
             // It may close while it is pictured: a picture is kept when there is one.
-            char number[8];
-            std::snprintf(number, sizeof number, "%02d-", ++g_shotNumber);
-            bool saved = saveWindowPicture(unzip, g_shots + "\\" + number + "unzipping.bmp");
+            bool saved = pictureIfStillShown(unzip, "unzipping");
             note(std::string("seen the unzipping window") + (saved ? ", pictured" : ""));
             break;
         }
         if (FindWindowA("#32770", "Installation Complete")) break;
         Sleep(20);
     }
-    answerBox("Installation Complete",
+    answerBoxStarting("Installation Complete",
               "The installation procedure has completed. Please read ReadMe.txt before running "
               "the program.",
               IDOK, "installation-complete");
@@ -282,10 +208,10 @@ void uninstall(const std::string& target) {
           "uninstall command: " + command);
     PROCESS_INFORMATION un{};
     if (!start(command, "", un)) return;
-    answerBox("Uninstalling Quorvane File Signer",
+    answerBoxStarting("Uninstalling Quorvane File Signer",
               "This uninstallation program will remove the program:\n\"Quorvane File Signer\"",
               IDYES, "uninstall-question");
-    answerBox("Removing User Preference Settings?",
+    answerBoxStarting("Removing User Preference Settings?",
               "The uninstallation program has removed the program files", IDNO,
               "user-settings-question");
     waitExit(un, "the uninstaller");
@@ -306,14 +232,9 @@ int main(int argc, char** argv) {
     }
     std::string release = argv[1];
     std::string target = argv[2];
-    g_shots = argv[3];
-    g_result = std::fopen(argv[4], "w");
-    if (!g_result) return 2;
-    CreateDirectoryA(g_shots.c_str(), nullptr);
+    if (!startResults(argv[3], argv[4])) return 2;
     wizard(release, target);
     installedSigner(target);
     uninstall(target);
-    note(g_failures == 0 ? "RESULT PASS" : "RESULT FAIL " + std::to_string(g_failures));
-    std::fclose(g_result);
-    return g_failures == 0 ? 0 : 1;
+    return endResults();
 }

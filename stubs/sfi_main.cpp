@@ -121,9 +121,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Run run;
-    if (!readCommandLine(run.line))
-        return reportFailure(kStubBadOption, run.title, run.line.silent);
-    int rc = openOwnArchive(run.file, kTextCount, run.options, run.check);
+    int rc = readCommandLine(run.line);
+    if (rc != kStubOk) return reportFailure(rc, run.title, run.line.silent);
+    rc = openOwnArchive(run.file, kTextCount, run.options, run.check);
     if (rc != kStubOk) return reportFailure(rc, run.title, run.line.silent);
     if (optionText(run.options, kTitleText)[0]) run.title = optionText(run.options, kTitleText);
     if (run.line.silent) {

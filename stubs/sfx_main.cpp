@@ -91,6 +91,8 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             char signer[400];
             signerLines(run->options, signer, sizeof signer);
             SetDlgItemTextA(dialog, IDC_SFX_SIGNER, signer);
+            // No more than the folder buffer holds, so that a typed name is never cut short.
+            SendDlgItemMessageA(dialog, IDC_SFX_FOLDER, EM_LIMITTEXT, MAX_PATH - 1, 0);
             SetDlgItemTextA(
                 dialog, IDC_SFX_FOLDER,
                 run->line.folder[0] ? run->line.folder : optionText(run->options, kFolderText));
@@ -122,9 +124,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Run run;
-    bool lineRead = readCommandLine(run.line);
-    if (!lineRead) return reportFailure(kStubBadOption, kTitle, run.line.silent);
-    int rc = openOwnArchive(run.file, kTextCount, run.options, run.check);
+    int rc = readCommandLine(run.line);
+    if (rc != kStubOk) return reportFailure(rc, kTitle, run.line.silent);
+    rc = openOwnArchive(run.file, kTextCount, run.options, run.check);
     if (rc != kStubOk) return reportFailure(rc, kTitle, run.line.silent);
     if (run.line.silent) {
         char folder[MAX_PATH];

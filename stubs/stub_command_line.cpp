@@ -22,14 +22,19 @@ const char* skipProgram(const char* p) {
 
 }  // namespace
 
-bool readCommandLine(StubCommandLine& line) {
+int readCommandLine(StubCommandLine& line) {
     for (const char* p = skipBlanks(skipProgram(GetCommandLineA())); *p; p = skipBlanks(p)) {
         if ((p[0] == '/' || p[0] == '-') && (p[1] == 'D' || p[1] == 'd') && p[2] == '=') {
+            // Cut short, the name would be another folder's.
+            if (textLength(p + 3) >= sizeof line.folder) {
+                setFailure("The folder name is too long");
+                return kStubFolderFailed;
+            }
             textCopy(line.folder, sizeof line.folder, p + 3);
             // Trailing blanks are no part of a folder name.
             for (size_t n = textLength(line.folder); n && line.folder[n - 1] == ' ';)
                 line.folder[--n] = 0;
-            return true;
+            return kStubOk;
         }
         const char* end = p;
         while (*end && *end != ' ' && *end != '\t') ++end;
@@ -39,11 +44,11 @@ bool readCommandLine(StubCommandLine& line) {
             char option[64] = {};
             for (int i = 0; i < 63 && p + i < end; ++i) option[i] = p[i];
             setFailure("Unknown option", option);
-            return false;
+            return kStubBadOption;
         }
         p = end;
     }
-    return true;
+    return kStubOk;
 }
 
 bool ownPath(char (&path)[MAX_PATH]) {

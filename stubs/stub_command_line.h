@@ -10,8 +10,9 @@ struct StubCommandLine {
     char folder[MAX_PATH] = {};  // empty: the stored folder
 };
 
-// Reads the process's own command line. False (with the reason set) for an unknown option.
-bool readCommandLine(StubCommandLine& line);
+// Reads the process's own command line: kStubOk, or with the reason set kStubBadOption for an
+// unknown option and kStubFolderFailed for a /D= folder too long to keep whole.
+int readCommandLine(StubCommandLine& line);
 
 // The program's own full path.
 bool ownPath(char (&path)[MAX_PATH]);

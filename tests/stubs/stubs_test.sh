@@ -138,6 +138,13 @@ printf 'a file' >"$cdrive/qvn-sfx-file"
 runexe "$work/sfx.exe" /S '/D=C:\qvn-sfx-file\out\'
 check "a folder that cannot be made: exit code 6" [ "$status" -eq 6 ]
 check "a folder that cannot be made: the reason names it" contains "$out" 'qvn-sfx-file\out'
+# A folder name longer than a path may be is refused whole: cut short, this one would have been
+# C:\qvn-sfx-dots\ itself.
+rm -rf "$cdrive/qvn-sfx-dots"
+runexe "$work/sfx.exe" /S "/D=C:\\qvn-sfx-dots\\$(printf 'x\\..\\%.0s' $(seq 60))target\\"
+check "a folder name too long: exit code 6" [ "$status" -eq 6 ]
+check "a folder name too long: the reason" contains "$out" "too long"
+check "a folder name too long: nothing written" [ ! -e "$cdrive/qvn-sfx-dots" ]
 runexe "$work/sfx.exe" /S /X
 check "an unknown option is refused" [ "$status" -eq 8 ]
 

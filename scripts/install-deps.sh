@@ -15,7 +15,9 @@ fi
 for pkg in cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
            binutils-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev zlib1g-dev \
            googletest libgtest-dev libbenchmark-dev libssl-dev libgmp-dev \
-           wine wine32:i386 fonts-wine xvfb x11-apps imagemagick unzip zip p7zip-full python3 procps tmux dpkg-dev; do
+           wine wine32:i386 fonts-wine xvfb x11-apps imagemagick unzip zip p7zip-full python3 procps tmux dpkg-dev \
+           libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libpq-dev \
+           postgresql python3-aiosmtpd chromium passwd util-linux; do
   have "$pkg" || need+=("$pkg")
 done
 

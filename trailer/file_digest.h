@@ -9,6 +9,7 @@
 #include <string>
 
 #include "crypto/md5.h"
+#include "trailer/text_fold.h"
 
 // Called with (bytes done, total bytes) as the digest runs. The windowed signer dispatches its
 // pending window messages here, which is how an abort request arrives.
@@ -38,10 +39,14 @@ class DigestPrefix {
     // The digest of the bytes added so far, as fileDigest gives it for a file of just them.
     void finish(uint8_t digest16[16]) const;
 
-    // Folding state shared with fileDigest.
+    // Text goes to the digest in pieces of this many folded bytes, binary files in pieces of this
+    // many bytes.
+    static constexpr size_t kPiece = 2000;
+
+    // Folding state shared with fileDigest; the folding stores whole vectors past its end.
     struct State {
         Md5Context md5;
-        uint8_t folded[2000];
+        uint8_t folded[kPiece + kFoldSlack];
         size_t used = 0;
         bool inRun = false;
     };

@@ -75,45 +75,10 @@ int64_t digestText(FILE* file, DigestPrefix::State& s, int64_t done, int64_t siz
     return done;
 }
 
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t kAdd01 = 0x0101010101010101ull;  // sets bit 7 of the byte 0x7F
-
-// Bit 7 of each byte of x that is zero (exact, no carries between bytes).
-uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
-
 }  // namespace
 
 int64_t unprotectedTextBytes(const uint8_t* bytes, size_t n) {
-    constexpr uint64_t kAdd60 = 0x6060606060606060ull;  // sets bit 7 of a 7-bit byte >= 0x20
-    int64_t count = 0;
-    size_t i = 0;
-    while (i + 8 <= n) {
-        // Per-byte counters (one bit each round), summed across the word before they can overflow.
-        uint64_t lanes = 0;
-        for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
-            uint64_t x;
-            std::memcpy(&x, bytes + i, 8);
-            const uint64_t high = x & kHigh;
-            const uint64_t low7 = x & kLow7;
-            const uint64_t control = ~(low7 + kAdd60) & kHigh;
-            const uint64_t del = (low7 + kAdd01) & kHigh;
-            const uint64_t allowed = zeroBytes(x ^ 0x0909090909090909ull) |
-                                     zeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull) |
-                                     zeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull);
-            lanes += (high | ((control | del) & ~high & ~allowed)) >> 7;
-        }
-        // Pairs of lanes into 16-bit lanes (at most 510 each), then their sum (at most 2040).
-        const uint64_t pairs =
-            (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
-        count += static_cast<int64_t>((pairs * 0x0001000100010001ull) >> 48);
-    }
-    for (; i < n; ++i) {
-        const uint8_t c = bytes[i];
-        const bool kept = (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n';
-        count += kept ? 0 : 1;
-    }
-    return count;
+    return static_cast<int64_t>(countUnprotectedText(fastestFoldKernel(), bytes, n));
 }
 
 DigestPrefix::DigestPrefix(bool textMode) : textMode_(textMode) { md5Init(&state_.md5); }

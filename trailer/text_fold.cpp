@@ -66,6 +66,41 @@ size_t foldPortable(const uint8_t* in, size_t n, uint8_t* out, size_t& previous)
     return used;
 }
 
+// Bit 7 of each byte of x that is zero (exact, no carries between bytes).
+inline uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
+
+size_t countPortable(const uint8_t* bytes, size_t n) {
+    constexpr uint64_t kAdd60 = 0x6060606060606060ull;  // sets bit 7 of a 7-bit byte >= 0x20
+    size_t count = 0;
+    size_t i = 0;
+    while (i + 8 <= n) {
+        // Per-byte counters (one bit each round), summed across the word before they can overflow.
+        uint64_t lanes = 0;
+        for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
+            uint64_t x;
+            std::memcpy(&x, bytes + i, 8);
+            const uint64_t high = x & kHigh;
+            const uint64_t low7 = x & kLow7;
+            const uint64_t control = ~(low7 + kAdd60) & kHigh;
+            const uint64_t del = (low7 + kAdd01) & kHigh;
+            const uint64_t allowed = zeroBytes(x ^ 0x0909090909090909ull) |
+                                     zeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull) |
+                                     zeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull);
+            lanes += (high | ((control | del) & ~high & ~allowed)) >> 7;
+        }
+        // Pairs of lanes into 16-bit lanes (at most 510 each), then their sum (at most 2040).
+        const uint64_t pairs =
+            (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        count += static_cast<size_t>((pairs * 0x0001000100010001ull) >> 48);
+    }
+    for (; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        const bool kept = (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n';
+        count += kept ? 0 : 1;
+    }
+    return count;
+}
+
 #ifdef QVN_FOLD_X86
 
 // For each set of kept bytes among eight (bit j: byte j kept), the shuffle that moves them to the
@@ -183,6 +218,43 @@ __attribute__((target("avx2"))) size_t foldAvx2(const uint8_t* in, size_t n, uin
     return used + foldPortable(in + k, n - k, out + used, previous);
 }
 
+// The bytes outside 0x20..0x7E other than tab, LF and CR, 16 at a time.
+__attribute__((target("sse2"))) size_t countSse2(const uint8_t* in, size_t n) {
+    size_t count = 0;
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i flipped = _mm_xor_si128(x, _mm_set1_epi8(-128));
+        const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(flipped, _mm_set1_epi8(-97)),
+                                            _mm_cmpgt_epi8(_mm_set1_epi8(-1), flipped));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                                          _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+        const unsigned kept = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(plain, ends)));
+        count += kSqueeze.count[~kept & 0xFF] + kSqueeze.count[(~kept >> 8) & 0xFF];
+    }
+    return count + countPortable(in + k, n - k);
+}
+
+__attribute__((target("avx2,popcnt"))) size_t countAvx2(const uint8_t* in, size_t n) {
+    size_t count = 0;
+    size_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+        const __m256i flipped = _mm256_xor_si256(x, _mm256_set1_epi8(-128));
+        const __m256i plain = _mm256_and_si256(_mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(-97)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(-1), flipped));
+        const __m256i ends =
+            _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\t')),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n')),
+                                            _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\r'))));
+        const uint32_t kept =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(plain, ends)));
+        count += static_cast<size_t>(__builtin_popcount(~kept));
+    }
+    return count + countPortable(in + k, n - k);
+}
+
 #endif  // QVN_FOLD_X86
 
 }  // namespace
@@ -228,4 +300,15 @@ size_t foldText(FoldKernel kernel, const uint8_t* in, size_t n, uint8_t* out,
     }
     previousPrintable = previous != 0;
     return used;
+}
+
+size_t countUnprotectedText(FoldKernel kernel, const uint8_t* in, size_t n) {
+    switch (kernel) {
+#ifdef QVN_FOLD_X86
+        case FoldKernel::Sse2:
+        case FoldKernel::Ssse3: return countSse2(in, n);
+        case FoldKernel::Avx2: return countAvx2(in, n);
+#endif
+        default: return countPortable(in, n);
+    }
 }

@@ -1,6 +1,7 @@
 // Folding of text as text signatures digest it: bytes 0x21 to 0x7E pass, and each maximal run of
-// other bytes becomes one blank. The same fold in several kernels, chosen by what the processor
-// has; every kernel gives the bytes of the portable one for every input.
+// other bytes becomes one blank; and the count of the bytes that folding leaves unprotected. Each
+// in several kernels, chosen by what the processor has; every kernel gives the portable one's
+// result for every input.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,10 @@ inline constexpr size_t kFoldSlack = 32;
 // of a text, so that a leading run still gives its blank); it is updated for the next call.
 size_t foldText(FoldKernel kernel, const uint8_t* in, size_t n, uint8_t* out,
                 bool& previousPrintable);
+
+// The bytes of in[0, n) that text folding does not protect besides blanks and line ends: controls
+// other than tab, CR and LF, DEL, and everything above 0x7E. Every kernel counts alike.
+size_t countUnprotectedText(FoldKernel kernel, const uint8_t* in, size_t n);
 
 // The fastest kernel this processor runs.
 FoldKernel fastestFoldKernel();

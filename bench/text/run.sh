@@ -44,10 +44,12 @@ for r in csv.reader(sys.stdin):
     if len(r) > 5 and r[0] != "name" and r[5]:
         name = r[0]
         if "kernel:" in name:
-            name = names.get(name.split("kernel:")[1].split("/")[0], name)
+            name = "fold " + names.get(name.split("kernel:")[1].split("/")[0], name)
+        elif name.startswith("digest/text:"):
+            name = "digest of text in " + ("text mode" if name.endswith("1") else "binary mode")
         rates[name] = float(r[5])
 md5 = rates.pop("md5")
 for name, rate in rates.items():
-    print(f"fold {name}: {rate / 2**20:.0f} MiB/s, {md5 / rate:.3f} of an MD5 over the same bytes")
+    print(f"{name}: {rate / 2**20:.0f} MiB/s, {md5 / rate:.3f} of an MD5 over the same bytes")
 print(f"md5: {md5 / 2**20:.0f} MiB/s")
 '

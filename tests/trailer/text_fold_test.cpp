@@ -45,6 +45,11 @@ void expectAllKernelsAgree(const std::string& text, bool split = true) {
                                             << before << ", size " << text.size());
             bool after = before;
             ASSERT_EQ(foldWith(kernel, text, after), expected);
+            ASSERT_EQ(
+                countUnprotectedText(kernel, reinterpret_cast<const uint8_t*>(text.data()),
+                                     text.size()),
+                countUnprotectedText(FoldKernel::Portable,
+                                     reinterpret_cast<const uint8_t*>(text.data()), text.size()));
             ASSERT_EQ(after, expectedAfter);
             if (!split) continue;
             for (size_t at = 1; at < text.size(); at += (text.size() > 80 ? 7 : 1)) {

@@ -92,6 +92,17 @@ void DigestPrefix::add(const uint8_t* bytes, size_t count) {
     }
 }
 
+void DigestPrefix::addFolded(const uint8_t* folded, size_t foldedCount, size_t inputCount,
+                             bool foldContinuesAfter) {
+    bytes_ += static_cast<int64_t>(inputCount);
+    if (state_.used > 0) {
+        md5Update(&state_.md5, state_.folded, state_.used);
+        state_.used = 0;
+    }
+    md5Update(&state_.md5, folded, foldedCount);
+    state_.inRun = !foldContinuesAfter;
+}
+
 void DigestPrefix::finish(uint8_t digest16[16]) const {
     State s = state_;
     if (textMode_) {

@@ -34,6 +34,13 @@ class DigestPrefix {
   public:
     explicit DigestPrefix(bool textMode);
     void add(const uint8_t* bytes, size_t count);
+    // Adds text that the caller folded (foldText, starting from foldContinues()), standing for
+    // inputCount bytes of the file; foldContinuesAfter is what foldText left in its state. Lets
+    // a copying thread fold while this one digests.
+    void addFolded(const uint8_t* folded, size_t foldedCount, size_t inputCount,
+                   bool foldContinuesAfter);
+    // The fold state at the end of what was added: whether the last byte was printable.
+    bool foldContinues() const { return !state_.inRun; }
     int64_t bytes() const { return bytes_; }
     bool textMode() const { return textMode_; }
     // The digest of the bytes added so far, as fileDigest gives it for a file of just them.

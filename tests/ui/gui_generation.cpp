@@ -87,6 +87,29 @@ RECT screenRect(HWND w) {
     return r;
 }
 
+// The templates' font, made in this process: the program's own font handle means nothing here.
+HFONT dialogFont() {
+    HDC screen = GetDC(nullptr);
+    int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                       "MS Shell Dlg");
+}
+
+// The height the text takes in the templates' font when it wraps at width pixels.
+int wrappedHeight(const std::string& text, int width) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = dialogFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT need{0, 0, width, 0};
+    DrawTextA(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return need.bottom;
+}
+
 // Each column head sits over its From box and each range under its To box, centred on it.
 void checkValidityColumns(HWND v) {
     const char* heads[] = {"Year", "Month", "Day", "Hour", "Min", "Sec"};
@@ -112,15 +135,9 @@ void checkValidityColumns(HWND v) {
         RECT r = screenRect(range), box = screenRect(GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 6 + k));
         check(std::abs((r.left + r.right) - (box.left + box.right)) <= 2 && r.top >= box.bottom,
               std::string("range ") + ranges[k] + " centred under its box");
-        // The text fits its static, so no range is cut.
-        HDC dc = GetDC(range);
-        HGDIOBJ old =
-            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(range, WM_GETFONT, 0, 0)));
-        SIZE size{};
-        GetTextExtentPoint32A(dc, ranges[k], lstrlenA(ranges[k]), &size);
-        SelectObject(dc, old);
-        ReleaseDC(range, dc);
-        check(size.cx <= r.right - r.left, std::string("range ") + ranges[k] + " fits its column");
+        // The text fits its static on one line, so no range is cut.
+        check(wrappedHeight(ranges[k], r.right - r.left) <= r.bottom - r.top,
+              std::string("range ") + ranges[k] + " fits its column");
     }
 }
 
@@ -137,22 +154,18 @@ void checkSignatureParagraph(HWND status) {
         "difficult to forge unless someone obtains this file AND guesses out your" +
         " " + "pass phrase.";
     HWND found = nullptr;
+    bool split = false;
     for (HWND t : statics(status)) {
         if (windowText(t) == paragraph) found = t;
-        check(windowText(t).rfind("and should be made", 0) != 0, "no second static mid-sentence");
+        split = split || windowText(t).rfind("and should be made", 0) == 0;
     }
+    check(!split, "no second static starting mid-sentence");
     if (!check(found != nullptr, "one static holds the whole paragraph")) return;
     RECT client{};
     GetClientRect(found, &client);
-    RECT need = client;
-    HDC dc = GetDC(found);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(found, WM_GETFONT, 0, 0)));
-    DrawTextA(dc, paragraph.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(found, dc);
-    check(need.bottom <= client.bottom,
-          "the paragraph fits its static: " + std::to_string(need.bottom) + " of " +
-              std::to_string(client.bottom) + " pixels");
+    int need = wrappedHeight(paragraph, client.right);
+    check(need <= client.bottom, "the paragraph fits its static: " + std::to_string(need) + " of " +
+                                     std::to_string(client.bottom) + " pixels");
 }
 
 // The validity dialog: checks the defaults against the clock, tries a bad box, accepts.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "install/payload_file.h"
 #include "install/uninstall_script.h"
@@ -113,5 +114,9 @@ std::string memberPath(const std::string& storedName);
 // False for a name that would leave the install folder: an absolute path, a drive, or a ".."
 // component (also in the forms Windows reads as "..", with trailing dots or blanks).
 bool staysInInstallFolder(const std::string& path);
+
+// The member names of the archive at archivePath (also behind other data), as memberPath gives
+// them, in the order of its central directory. False when that directory cannot be read.
+bool ListPayloadMembers(const std::string& archivePath, std::vector<std::string>& names);
 
 }  // namespace install

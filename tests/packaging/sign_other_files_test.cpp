@@ -48,7 +48,7 @@ struct Signer {
         std::fclose(f);
         settings.TextModeExts = ".txt;.htm;.html;";
         settings.SerialNumber = 7;
-        settings.UnnotaName = "Ann Author";
+        settings.DefYourname = "Ann Author";  // the signer information the window composes
         platform::createFolder(root + "out");
         writeFileText(input, "Hello,\r\nworld.\r\n");
     }
@@ -102,6 +102,7 @@ TEST(SignOtherFilesTest, SignsInTextModeLearnedFromTheExtension) {
     ASSERT_EQ(verify(s.output, t), "");
     EXPECT_EQ(t.sigBlock, 'T');
     EXPECT_EQ(t.certBlock, 'U');
+    EXPECT_EQ(t.certificateBytes.find("\r\nName:Ann Author\r\n"), 54u);
     EXPECT_EQ(t.fileName, "readme.txt");
     EXPECT_EQ(t.serialNumber, 7u);
     EXPECT_EQ(s.settings.SerialNumber, 8);

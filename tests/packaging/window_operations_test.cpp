@@ -71,6 +71,7 @@ struct Bench {
     std::string input = root + p("files|readme.txt");
     std::string zip = root + p("files|a.zip");
     SignatureKey key;
+    std::string lastLog;  // the window's log after the last run
 
     explicit Bench(int32_t validFrom = kValidFrom, int32_t validTo = kValidTo)
         : key(testKeyRecord(0, validFrom, validTo)) {
@@ -133,6 +134,7 @@ struct Bench {
         }
         EXPECT_FALSE(w.checking);
         EXPECT_TRUE(w.enabled(SigningControl::SignOther));
+        lastLog = w.messagesText;
     }
 
     // The console signer's signed copy of the input, with the stored serial number.
@@ -269,10 +271,31 @@ TEST(WindowOperations, CarryTheSignerInformation) {
         EXPECT_EQ(t.certificateBytes.substr(0, windowed.size()), windowed);
     }
     const testtrailer::ReadTrailer console = trailerOf(bench.signOnTheConsole());
+    EXPECT_EQ(bench.ui.messages.size(), 0u);
     const std::string named =
         "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:Ann Author\r\n";
     EXPECT_EQ(console.certificateBytes.substr(0, named.size()), named);
     EXPECT_EQ(storedSerialNumber(0), 12);
+}
+
+// Without a name the signature states nobody: each operation says so in the log, and signs.
+TEST(WindowOperations, WarnOfEmptySignerInformation) {
+    const std::string warning =
+        "WARNING - The signer information is empty: the signature names no signer.\r\n";
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.settings.DefYourname = "";
+        bench.run(c.operation);
+        EXPECT_TRUE(bench.ui.messages.empty());
+        const std::string& log = bench.lastLog;
+        EXPECT_NE(log.find(warning), std::string::npos) << log;
+        EXPECT_EQ(trailerOf(bench.outputOf(c.operation)).certBlock, 'U');
+
+        Bench named;
+        named.run(c.operation);
+        EXPECT_EQ(named.lastLog.find("WARNING"), std::string::npos) << named.lastLog;
+    }
 }
 
 }  // namespace

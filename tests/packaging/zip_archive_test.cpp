@@ -48,7 +48,7 @@ struct ZipSigner {
         writePrivateKeyFile(key, des, f);
         std::fclose(f);
         settings.SerialNumber = 7;
-        settings.UnnotaName = "Ann Author";
+        settings.DefYourname = "Ann Author";  // the signer information the window composes
         settings.fileFilters = defaultFileFilters();
         platform::createFolder(root + "files");
         platform::createFolder(root + p("files|sub"));
@@ -198,6 +198,7 @@ TEST(ZipArchive, ASignedArchiveVerifiesAndAdvancesTheSerialNumber) {
     std::string bytes = readFileText(out);
     ASSERT_EQ(testtrailer::parseTrailer(bytes, t), "");
     EXPECT_EQ(testtrailer::checkTrailer(bytes, t), "");
+    EXPECT_NE(t.certificateBytes.find("\r\nName:Ann Author\r\n"), std::string::npos);
     EXPECT_EQ(t.serialNumber, 7u);
     EXPECT_EQ(s.settings.SerialNumber, 8);
     EXPECT_EQ(w.serialText, "8");

@@ -9,7 +9,7 @@
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
 #include "cli/signing_run.h"
-#include "packaging/add_files.h"
+#include "signer/add_files.h"
 #include "packaging/self_extractor.h"
 #include "packaging/sign_other_files.h"
 #include "packaging/stub_key.h"

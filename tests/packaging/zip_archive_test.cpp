@@ -6,7 +6,7 @@
 
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
-#include "packaging/add_files.h"
+#include "signer/add_files.h"
 #include "platform/files.h"
 #include "signer/signing_window.h"
 #include "tests/certs/test_keys.h"

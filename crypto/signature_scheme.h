@@ -23,9 +23,10 @@ inline constexpr int kGenerationWorkerFinished = 3;
 
 // What the generator shares with the window that runs it.
 struct KeyGenerationHooks {
-    std::atomic<int>* generationAbort = nullptr;  // polled for non-zero; set to 2 when it stops
-    std::function<void()> progressStep;           // one step of the 0..100 progress bar
-    std::function<int64_t()> now;                 // seconds since 1970; empty: the system clock
+    // Polled for non-zero; set to kGenerationStopped when it stops.
+    std::atomic<int>* generationAbort = nullptr;
+    std::function<void()> progressStep;  // one step of the 0..100 progress bar
+    std::function<int64_t()> now;        // seconds since 1970; empty: the system clock
 };
 
 // On entry primeP and primeQ hold 16 + 16 words of entropy and validFrom/validTo are set.

@@ -36,16 +36,9 @@ struct Signer {
     std::string output = root + p("out|readme.txt");
 
     explicit Signer(int32_t validFrom = 946684800, int32_t validTo = 1893456000) {
-        const SignatureKey& key = testcerts::testKey(0, validFrom, validTo);
-        int32_t validity[2] = {key.validFrom, key.validTo};
-        char id[kSignatureIdLength + 1];
-        signatureIdOf(key.modulus, validity, id);
-        uint8_t des[8];
-        passPhraseKey("secret", des, nullptr);
-        settings.DefZIPKeyFile = settings.SigFolder + id + ".key";
-        FILE* f = std::fopen(settings.DefZIPKeyFile.c_str(), "wb");
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
+        settings.DefZIPKeyFile = settings.SigFolder +
+                                 writeTestKey(settings.SigFolder, 0, "secret", validFrom, validTo) +
+                                 ".key";
         settings.TextModeExts = ".txt;.htm;.html;";
         settings.SerialNumber = 7;
         settings.DefYourname = "Ann Author";  // the signer information the window composes
@@ -329,17 +322,11 @@ namespace {
 TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
     Signer s;
     const SignatureKey& key = testcerts::testKey(0);
-    testcerts::CertificateRequest r;
-    r.issuedBy = "Brantoval Test Notary";
-    r.issuedTo = "Ann Author";
-    r.statement = "Certificate <SERIALNUM> issued <ISSUEDATE>.";
-    std::copy(key.modulus, key.modulus + 32, r.subjectModulus);
-    r.subjectValidFrom = r.certValidFrom = key.validFrom;
-    r.subjectValidTo = r.certValidTo = key.validTo;
-    r.serialNumber = 5;
-    r.issueDate = 1000000000;
-    ASSERT_TRUE(writeFileText(certificateListPathFor(s.settings.DefZIPKeyFile),
-                              testcerts::issueCertificate(r, testcerts::testKey(1))));
+    ASSERT_TRUE(writeFileText(
+        certificateListPathFor(s.settings.DefZIPKeyFile),
+        testcerts::certificateFor(key, testcerts::testKey(1), 5, "Brantoval Test Notary",
+                                  "Ann Author", "Certificate <SERIALNUM> issued <ISSUEDATE>.",
+                                  1000000000)));
     platform::createFolder(s.root + "console");
     const std::string windowed = s.root + p("out|readme.txt");
     const std::string console = s.root + p("console|readme.txt");

@@ -37,16 +37,7 @@ struct ZipSigner {
 
     ZipSigner() {
         // A real key, so that the archive can be signed.
-        const SignatureKey& key = testcerts::testKey(0);
-        int32_t validity[2] = {key.validFrom, key.validTo};
-        char id[kSignatureIdLength + 1];
-        signatureIdOf(key.modulus, validity, id);
-        uint8_t des[8];
-        passPhraseKey("secret", des, nullptr);
-        settings.DefZIPKeyFile = settings.SigFolder + id + ".key";
-        FILE* f = std::fopen(settings.DefZIPKeyFile.c_str(), "wb");
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
+        settings.DefZIPKeyFile = settings.SigFolder + writeTestKey(settings.SigFolder, 0) + ".key";
         settings.SerialNumber = 7;
         settings.DefYourname = "Ann Author";  // the signer information the window composes
         settings.fileFilters = defaultFileFilters();

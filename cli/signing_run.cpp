@@ -149,6 +149,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     mode.extras.recordedName = fileNameOfPath(request.outputPath);
     mode.extras.prefix = &copied;
     mode.extras.recordedAttributes = attributes;
+    mode.extras.recordedTimes = times;
 
     SerialNumberLease serial;
     context.serialNumber = serial.serial();

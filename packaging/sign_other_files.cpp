@@ -178,6 +178,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     mode.flags = choice.textMode ? TRAILER_TEXT : 0;
     mode.extras.recordedName = fileNameOfPath(input);
     mode.extras.recordedAttributes = attributes;
+    mode.extras.recordedTimes = times;
     mode.extras.prefix = &digested;
     const WindowSigningResult result =
         signForWindow(w, key, working, mode, currentCertificateList(w), kSigningTexts, progress,

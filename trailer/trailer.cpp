@@ -76,6 +76,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (extras.recordedAttributes) attributes = *extras.recordedAttributes;
     platform::FileTimes times;
     if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
+    if (extras.recordedTimes) times = *extras.recordedTimes;
 
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;

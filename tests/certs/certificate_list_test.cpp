@@ -16,8 +16,10 @@ namespace {
 
 std::string certificateFor(const SignatureKey& subject, const SignatureKey& notary,
                            uint32_t serial) {
-    return testcerts::certificateFor(subject, notary, serial, " Notary " + std::to_string(serial),
-                                     " Alice", "Certified.\r\n", 1450000000);
+    std::string issuedBy = " Notary ";
+    issuedBy += std::to_string(serial);
+    return testcerts::certificateFor(subject, notary, serial, issuedBy, " Alice", "Certified.\r\n",
+                                     1450000000);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ using ui::Answer;
 
 // A certificate for the key file of seed, issued by test notary key n.
 std::string certificateFor(uint32_t seed, int notary, uint32_t serial) {
-    return testcerts::certificateFor(
-        testKeyRecord(seed, 946684800, 1893456000), testcerts::testKey(notary), serial,
-        "Test Notary " + std::to_string(notary), "Ann", "Serial <SERIALNUM>.", 1000000000);
+    std::string issuedBy = "Test Notary ";
+    issuedBy += std::to_string(notary);
+    return testcerts::certificateFor(testKeyRecord(seed, 946684800, 1893456000),
+                                     testcerts::testKey(notary), serial, issuedBy, "Ann",
+                                     "Serial <SERIALNUM>.", 1000000000);
 }
 
 class AddNotarizationTest : public testing::Test {

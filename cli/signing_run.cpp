@@ -105,7 +105,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     if (!platform::getFileTimes(request.inputPath, times)) times = platform::FileTimes{};
 
     // Refused before the copy, which may be long; the signing step checks the same.
-    const int64_t now = platform::nowSeconds();
+    const int64_t now = request.now();
     if (!keyValidAt(key, now)) {
         printKeyNotValid(key);
         return kExitSigningFailed;
@@ -142,6 +142,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     context.signer.scratchPrefix = kSignerBlockPrefix;
     context.timeStamp = static_cast<uint32_t>(now);
     context.variant = TrailerVariant::Console;
+    context.signatureHooks = request.signatureHooks;
     ConsoleProgress progress;
     context.progress = [&progress](int64_t done, int64_t total) { progress(done, total); };
     SigningMode mode;

@@ -127,7 +127,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     w.enableSigningControls(false);
 
     // Refused before the copy, which may be long; the signing step checks the same.
-    if (!keyValidAt(key, platform::nowSeconds())) {
+    if (!keyValidAt(key, w.now())) {
         showKeyNotValid(w, key, kSigningTexts);
         w.enableSigningControls(true);
         return;

@@ -65,7 +65,8 @@ WindowSigningResult signForWindow(SigningWindow& window, const SignatureKey& key
     context.signer.form = SignerInformationForm::Windowed;
     context.signer.scratchFolder = settings.workFolder;
     context.signer.scratchPrefix = kSignerBlockPrefix;
-    context.timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+    context.timeStamp = static_cast<uint32_t>(window.now());
+    context.signatureHooks = window.signatureHooks;
     context.variant = TrailerVariant::Windowed;
     context.progress = progress.callback();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "crypto/signature_key.h"
+#include "crypto/signature_scheme.h"
 #include "platform/files.h"
 #include "trailer/file_digest.h"
 
@@ -45,6 +46,7 @@ struct TrailerExtras {
     // The three times for the time row; unset: the file's own. Where the file system keeps a
     // creation time of its own, a copy's cannot be set to the input's.
     std::optional<platform::FileTimes> recordedTimes;
+    SignatureHooks signatureHooks;
 };
 
 // Extends the file at path in place (callers pass working copies). certificateFile is copied into

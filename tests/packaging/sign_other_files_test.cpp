@@ -214,9 +214,8 @@ TEST(SignOtherFilesTest, FaultySignaturesAndKeysOutsideTheirValidityWriteNothing
         SigningWindow w(s.ui, s.settings);
         w.open();
         s.pick(s.output, true);
-        signatureFaultHook = [](uint32_t sig[32]) { sig[5] ^= 0x100u; };
+        w.signatureHooks.beforeCheck = [](uint32_t sig[32]) { sig[5] ^= 0x100u; };
         signOtherFiles(w);
-        signatureFaultHook = nullptr;
         ASSERT_EQ(s.ui.messages.size(), 1u);
         EXPECT_EQ(s.ui.messages[0].text, "Error Signing file.");
         EXPECT_FALSE(platform::fileExists(s.output));
@@ -330,9 +329,10 @@ TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
     platform::createFolder(s.root + "console");
     const std::string windowed = s.root + p("out|readme.txt");
     const std::string console = s.root + p("console|readme.txt");
-    platform::fixClockForTests(1500000000);
+    const auto clock = [] { return int64_t{1500000000}; };
 
     SigningWindow w(s.ui, s.settings);
+    w.now = clock;
     w.open();
     ASSERT_TRUE(w.signatureNotarized);
     s.pick(windowed, false);
@@ -345,8 +345,8 @@ TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
     request.outputPath = console;
     CliSettings cli;
     cli.tempDir = s.root;
+    request.now = clock;
     EXPECT_EQ(runSigning(key, request, cli), kExitSigned);
-    platform::fixClockForTests(0);
 
     testtrailer::ReadTrailer a, b;
     ASSERT_EQ(verify(windowed, a), "");

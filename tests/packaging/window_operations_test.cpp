@@ -71,7 +71,8 @@ struct Bench {
     std::string input = root + p("files|readme.txt");
     std::string zip = root + p("files|a.zip");
     SignatureKey key;
-    std::string lastLog;  // the window's log after the last run
+    std::string lastLog;             // the window's log after the last run
+    std::function<int64_t()> clock;  // the signers' clock, when not the real one
 
     explicit Bench(int32_t validFrom = kValidFrom, int32_t validTo = kValidTo)
         : key(testKeyRecord(0, validFrom, validTo)) {
@@ -109,6 +110,7 @@ struct Bench {
     // Answers the operation's questions and runs it in a window of its own.
     void run(Operation operation) {
         SigningWindow w(ui, settings);
+        if (clock) w.now = clock;
         w.open();
         ASSERT_TRUE(w.signatureUsable);
         ui.answerPassPhrase("secret");
@@ -146,6 +148,7 @@ struct Bench {
         CliSettings cli;
         cli.unnotaName = settings.UnnotaName;
         cli.tempDir = root;
+        if (clock) request.now = clock;
         testing::internal::CaptureStdout();
         EXPECT_EQ(runSigning(key, request, cli), kExitSigned);
         testing::internal::GetCapturedStdout();
@@ -219,7 +222,7 @@ TEST(WindowOperations, SignAsTheConsoleSignerDoes) {
         certificateListPathFor(bench.settings.DefZIPKeyFile),
         testcerts::certificateFor(bench.key, testcerts::testKey(1), 5, "Brantoval Test Notary",
                                   "Ann Author", "Certificate <SERIALNUM>.", 1000000000)));
-    platform::fixClockForTests(1500000000);
+    bench.clock = [] { return int64_t{1500000000}; };
     for (const OperationCase& c : kOperations) {
         SCOPED_TRACE(c.name);
         clearSignerSettings();
@@ -252,7 +255,6 @@ TEST(WindowOperations, SignAsTheConsoleSignerDoes) {
         }
         EXPECT_TRUE(namesIn(bench.settings.workFolder).empty());
     }
-    platform::fixClockForTests(0);
 }
 
 // Unnotarized, every operation carries the user's signer information in the windowed form, and

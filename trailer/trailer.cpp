@@ -78,6 +78,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (extras.recordedAttributes) attributes = *extras.recordedAttributes;
     platform::FileTimes times;
     if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
+    if (extras.recordedTimes) times = *extras.recordedTimes;
 
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;
@@ -131,7 +132,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     putBigEndian(block + 28, serialNumber);
     uint32_t signature[32];
     // The trailer speaks its own codes: whatever the primitive's reason, no signature came out.
-    if (signMessage(key, kMessageBlockBytes, block, signature) != kSignOk)
+    if (signMessage(key, kMessageBlockBytes, block, signature, extras.signatureHooks) != kSignOk)
         return kTrailerSigningRefused;
 
     file = std::fopen(path.c_str(), "ab");

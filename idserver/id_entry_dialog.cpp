@@ -7,6 +7,7 @@
 #include "idserver/submit_agreement.h"
 #include "keystore/key_file.h"
 #include "platform/system_info.h"
+#include "signer/signature_folder_dialogs.h"
 #include "web/http_post.h"
 
 using ui::Answer;

@@ -11,11 +11,7 @@
 #include "idserver/id_entry.h"
 #include "idserver/id_entry_signatures.h"
 #include "idserver/id_server_settings.h"
-<<<<<<< HEAD
-=======
 #include "idserver/submit_agreement.h"
-#include "signer/signature_folder_dialogs.h"
->>>>>>> signer
 #include "ui/ui.h"
 
 // The HTTP client's call (body, url, port, reply, onSent) -> status; tests give their own.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "install/payload_file.h"
 #include "install/uninstall_script.h"
@@ -93,6 +94,11 @@ class Extraction {
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script);
+
+// The files the extraction would write, as paths relative to the install folder (folder entries
+// left out), in directory order. False when the payload or a header cannot be read.
+bool ListPayloadFiles(const std::string& setupFolder, const std::string& payloadName,
+                      std::vector<std::string>& names);
 
 // Writes the member whose data starts at the archive's position to fileName (replacing it, never
 // through a link), stopping at its declared size, checks its size and CRC-32 and sets its

@@ -175,15 +175,16 @@ class Installation {
         for (const char* key : kUserSettingsKeys) script_.writeLine(std::string("UKCU:") + key);
         script_.close();
 
+        // The message comes first: a file manager opened before it would cover it.
+        ui_.showMessage(
+            ui::message("The installation procedure has completed. Please read "
+                        "ReadMe.txt before running the program.",
+                        "Installation Complete"));
         if (!submenuPath_.empty() && run_.startFileManager) {
             // The file manager of the Windows folder, never one found beside the installer.
             system_.startProgram(windowsFolder_ + "explorer.exe",
                                  "explorer \"" + submenuPath_ + "\"");
         }
-        ui_.showMessage(
-            ui::message("The installation procedure has completed. Please read "
-                        "ReadMe.txt before running the program.",
-                        "Installation Complete"));
         return InstallResult::Completed;
     }
 

@@ -41,6 +41,7 @@ platform::ShellLink link(const std::string& path) {
 TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
     SetupMachine m;
     ui::ScriptedUi ui;
+    m.system.watchedUi = &ui;
     ASSERT_EQ(m.install(ui), InstallResult::Completed);
 
     std::string t = m.target;
@@ -93,6 +94,8 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
 
     EXPECT_EQ(m.system.started, std::vector<std::string>{m.system.windows + "explorer.exe|" +
                                                          "explorer \"" + sub + "\""});
+    // Once the completion message has been read: the file manager would cover it.
+    EXPECT_EQ(m.system.messagesWhenStarted, std::vector<size_t>{1});
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "The installation procedure has completed. Please read ReadMe.txt before running "

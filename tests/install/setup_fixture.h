@@ -31,6 +31,9 @@ class TestSystem : public install::InstallerSystem {
     std::vector<std::string> started;
     std::string scriptBeforeDelete;
     int runningChecks = 0;
+    // The messages watchedUi had shown when each program was started.
+    const ui::ScriptedUi* watchedUi = nullptr;
+    std::vector<size_t> messagesWhenStarted;
 };
 
 struct SetupMachine {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "certs/certificate_list.h"
-#include "certs/signer_information.h"
 #include "cli/key_unlock.h"
 #include "keystore/path_utils.h"
 #include "keystore/time_text.h"
@@ -11,6 +10,8 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
+#include "signing/serial_number.h"
+#include "signing/signing_step.h"
 #include "trailer/digesting_copy.h"
 #include "trailer/trailer.h"
 
@@ -63,24 +64,8 @@ bool notarizedByList(const std::string& listPath) {
     return false;
 }
 
-// "%b %d, %Y %H:%M:%S UTC".
-std::string utcText(int32_t seconds) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 3) + "UTC";
-}
-
-// Writes the signer information block to a scratch file of its own; "" when it cannot be written.
-std::string writeSignerBlock(const CliSettings& settings) {
-    const std::string folder = settings.tempDir.empty() ? platform::tempFolder() : settings.tempDir;
-    std::string path;
-    FILE* file = platform::createScratchFile(folder, kSignerBlockPrefix, path);
-    if (file == nullptr) return "";
-    if (writeSignerInformation(file, settings.unnotaName, settings.unnotaXInfo,
-                               SignerInformationForm::Console) != kSignerInformationWritten) {
-        platform::deleteFile(path);
-        return "";
-    }
-    return path;
+void printKeyNotValid(const SignatureKey& key) {
+    std::printf("ERROR - %s\nError Signing file.\n", keyNotValidText(key).c_str());
 }
 
 // Bytes that a text-mode signature leaves unprotected besides blanks and line ends.
@@ -119,15 +104,12 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     }
     if (!platform::getFileTimes(request.inputPath, times)) times = platform::FileTimes{};
 
-    // A time stamp outside the key's validity makes a file that no verifier accepts.
+    // Refused before the copy, which may be long; the signing step checks the same.
     const int64_t now = platform::nowSeconds();
-    if (now < key.validFrom || now > key.validTo) {
-        std::printf("ERROR - The signature is not valid at this time. It is valid from %s to %s.\n",
-                    utcText(key.validFrom).c_str(), utcText(key.validTo).c_str());
-        std::printf("Error Signing file.\n");
+    if (!keyValidAt(key, now)) {
+        printKeyNotValid(key);
         return kExitSigningFailed;
     }
-    const uint32_t timeStamp = static_cast<uint32_t>(now);
 
     const std::string working = workingCopyFor(request.outputPath);
     if (working.empty()) {
@@ -149,41 +131,38 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     const uint32_t writable = attributes & ~platform::kAttributeReadOnly;
     platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
 
-    uint32_t flags = request.textMode ? TRAILER_TEXT : 0;
-    if (notarized) flags |= TRAILER_NOTARIZED;
+    SigningContext context;
+    context.key = &key;
+    if (notarized) context.certificateList = listPath;
+    context.signer.name = settings.unnotaName;
+    context.signer.otherInformation = settings.unnotaXInfo;
+    context.signer.form = SignerInformationForm::Console;
+    context.signer.scratchFolder =
+        settings.tempDir.empty() ? platform::tempFolder() : settings.tempDir;
+    context.signer.scratchPrefix = kSignerBlockPrefix;
+    context.timeStamp = static_cast<uint32_t>(now);
+    context.variant = TrailerVariant::Console;
+    ConsoleProgress progress;
+    context.progress = [&progress](int64_t done, int64_t total) { progress(done, total); };
+    SigningMode mode;
+    mode.flags = request.textMode ? TRAILER_TEXT : 0;
+    mode.extras.recordedName = fileNameOfPath(request.outputPath);
+    mode.extras.prefix = &copied;
+    mode.extras.recordedAttributes = attributes;
 
-    std::string certificateFile;
-    std::string signerBlock;
-    if (notarized) {
-        certificateFile = listPath;
-    } else {
-        signerBlock = writeSignerBlock(settings);
-        if (signerBlock.empty()) {
+    SerialNumberLease serial;
+    context.serialNumber = serial.serial();
+    const SigningResult result = signPreparedFile(context, working, mode);
+    if (result.outcome != SigningOutcome::Signed) {
+        if (result.outcome == SigningOutcome::KeyNotValid) {
+            printKeyNotValid(key);
+        } else if (result.outcome == SigningOutcome::SignerInformationUnwritable) {
             std::printf(
                 "ERROR - The signer information cannot be written to the temporary "
                 "folder.\nError Signing file.\n");
-            discardWorkingCopy(working);
-            return kExitSigningFailed;
+        } else {
+            std::printf("Error Signing file.\n");
         }
-        certificateFile = signerBlock;
-    }
-    // The serial is read, signed and advanced under one lock, so that two runs at once never sign
-    // with the same number.
-    platform::SettingsLock serialLock;
-    const int32_t serial = readSerialNumber();
-    ConsoleProgress progress;
-    TrailerExtras extras;
-    extras.recordedName = fileNameOfPath(request.outputPath);
-    extras.prefix = &copied;
-    extras.recordedAttributes = attributes;
-    int result = appendSignatureTrailer(
-        key, working, certificateFile, timeStamp, static_cast<uint32_t>(serial), flags,
-        TrailerVariant::Console,
-        [&progress](int64_t done, int64_t total) { progress(done, total); }, extras);
-    if (!signerBlock.empty()) platform::deleteFile(signerBlock);
-
-    if (result != kTrailerWritten) {
-        std::printf("Error Signing file.\n");
         discardWorkingCopy(working);
         return kExitSigningFailed;
     }
@@ -200,11 +179,10 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     std::printf("\nFile: \"%s\"\n", request.inputPath.c_str());
     // As the trailer holds it: unsigned.
     std::printf("is successfully signed with serial number %lu and output to:\n",
-                static_cast<unsigned long>(static_cast<uint32_t>(serial)));
+                static_cast<unsigned long>(serial.serial()));
     std::printf("\"%s\"\n", request.outputPath.c_str());
     if (request.textMode) printTextModeNote(unprotected);
-    // Wraps like the stored 32-bit value.
-    if (!writeSerialNumber(static_cast<int32_t>(static_cast<uint32_t>(serial) + 1u))) {
+    if (!serial.advance()) {
         std::fprintf(stderr, "WARNING - The serial number could not be stored.\n");
     }
     return kExitSigned;

@@ -35,10 +35,12 @@ class RecordingActions : public install::ScriptActions {
     }
 
   private:
-    static void checkPath(const std::string& path) {
+    static void checkPath(const std::string& entry) {
+        // A trailing separator names the same place (and fails on a file).
+        std::string path = entry;
+        if (!path.empty() && path.back() == '/') path.pop_back();
         bool inside = (path.rfind(kInstall, 0) == 0 && path.size() > kInstall.size()) ||
-                      path == kPrograms + "QVN/" || path == kPrograms + "QVN" ||
-                      path == kPrograms + "QVN/ReadMe.lnk";
+                      path == kPrograms + "QVN" || path == kPrograms + "QVN/ReadMe.lnk";
         if (!inside || climbs(path)) std::abort();
     }
 };

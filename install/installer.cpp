@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "install/uninstall_script.h"
-#include "platform/files.h"
 #include "keystore/settings_location.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/running_mark.h"
 #include "platform/settings.h"

@@ -6,8 +6,11 @@
 #include <cstdio>
 
 #include "install/uninstall_script.h"
+#include "keystore/path_utils.h"
+#include "keystore/settings_location.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/running_mark.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
@@ -35,6 +38,32 @@ bool InstallerSystem::startProgram(const std::string& program, const std::string
 
 void InstallerSystem::sleepMilliseconds(unsigned milliseconds) {
     platform::sleepMilliseconds(milliseconds);
+}
+
+bool InstallerSystem::signerRunning() { return platform::isRunningMarkHeld(kSignerRunningMark); }
+
+ScriptScope productScriptScope(InstallerSystem& system, const std::string& scriptPath) {
+    const std::string sep(1, platform::pathSeparator());
+    ScriptScope scope;
+    std::string script = platform::fullPath(scriptPath);
+    size_t cut = script.find_last_of(platform::pathSeparator());
+    if (cut != std::string::npos) scope.allowTree(script.substr(0, cut + 1));
+    const std::string link = std::string(kProductName) + ".lnk";
+    for (const char* folder : {"Desktop", "Start Menu"}) {
+        if (std::optional<std::string> path = system.shellFolder(folder)) {
+            scope.allowNames(*path, {link});
+        }
+    }
+    if (std::optional<std::string> programs = system.shellFolder("Programs")) {
+        const std::string submenu = std::string(kSubmenuName) + sep;
+        scope.allowNames(*programs, {submenu, submenu + link, submenu + "ReadMe.lnk",
+                                     submenu + "Help.lnk", submenu + "Uninstall.lnk"});
+    }
+    scope.allowKey(platform::RootKey::LocalMachine,
+                   system.uninstallKeyParent() + "\\" + kUninstallKeyName, false);
+    // The top of the signer's settings keys, and everything below it.
+    scope.allowKey(platform::RootKey::CurrentUser, kUserSettingsKeys[2], true);
+    return scope;
 }
 
 namespace {
@@ -89,6 +118,10 @@ class Installation {
             return InstallResult::NotStarted;
         }
         windowsFolder_ = withSeparator(windowsFolder_);
+        if (!installFolderIsFree(ui_, run_.setupFolder, installFolder_)) {
+            system_.note("the install folder holds files that setup did not install there");
+            return InstallResult::NotStarted;
+        }
         std::string scriptPath = installFolder_ + kUninstallScriptName;
         if (MakeFolders(ui_, scriptPath, scriptPath.size()) != kExtractOk) {
             ui_.showMessage(errorBox("Error Creating Installation Directory!", kSetupTitle));
@@ -143,15 +176,16 @@ class Installation {
         for (const char* key : kUserSettingsKeys) script_.writeLine(std::string("UKCU:") + key);
         script_.close();
 
+        // The message comes first: a file manager opened before it would cover it.
+        ui_.showMessage(
+            ui::message("The installation procedure has completed. Please read "
+                        "ReadMe.txt before running the program.",
+                        "Installation Complete"));
         if (!submenuPath_.empty() && run_.startFileManager) {
             // The file manager of the Windows folder, never one found beside the installer.
             system_.startProgram(windowsFolder_ + "explorer.exe",
                                  "explorer \"" + submenuPath_ + "\"");
         }
-        ui_.showMessage(
-            ui::message("The installation procedure has completed. Please read "
-                        "ReadMe.txt before running the program.",
-                        "Installation Complete"));
         return InstallResult::Completed;
     }
 
@@ -265,7 +299,10 @@ class Installation {
             "and directories may not be removed automatically and you should remove them "
             "manually.",
             "Installation Error"));
-        RunUninstallScript(script_, kProgramEntries);
+        ScriptActions actions;
+        RunUninstallScript(script_, kProgramEntries,
+                           productScriptScope(system_, installFolder_ + kUninstallScriptName),
+                           actions);
         script_.close();
         system_.sleepMilliseconds(500);
         platform::deleteFile(scriptPath);
@@ -284,7 +321,68 @@ class Installation {
     UninstallScript script_;
 };
 
+constexpr size_t kFilesInTheWayShown = 10;
+
+bool isScriptOfThisProduct(const std::string& scriptPath) {
+    std::string line;
+    return UninstallScript::openForReading(scriptPath).readLine(line) &&
+           line == std::string("Name:") + kProductName;
+}
+
+// The files an earlier installation of this product listed in the folder's script.
+std::vector<std::string> filesOfEarlierInstallation(const std::string& scriptPath) {
+    std::vector<std::string> files;
+    if (!isScriptOfThisProduct(scriptPath)) return files;
+    UninstallScript script = UninstallScript::openForReading(scriptPath);
+    std::string line;
+    script.readLine(line);
+    while (script.readLine(line)) {
+        if (line.rfind("File:", 0) == 0) files.push_back(line.substr(5));
+    }
+    return files;
+}
+
 }  // namespace
+
+std::vector<std::string> filesInTheWay(const std::string& setupFolder,
+                                       const std::string& installFolder) {
+    std::string folder = withSeparator(installFolder);
+    std::string scriptPath = folder + kUninstallScriptName;
+    std::vector<std::string> inTheWay;
+    if (!platform::folderExists(folder.substr(0, folder.size() - 1))) return inTheWay;
+    std::vector<std::string> ours = filesOfEarlierInstallation(scriptPath);
+    std::vector<std::string> members;
+    ListPayloadFiles(withTrailingSeparator(setupFolder) + kPayloadName,
+                     members);  // an unreadable payload rolls back later
+    for (const std::string& member : members) {
+        std::string path = folder + member;
+        if (!platform::fileExists(path)) continue;
+        bool listed = false;
+        for (const std::string& file : ours) listed = listed || platform::samePath(file, path);
+        if (!listed) inTheWay.push_back(path);
+    }
+    // Another program's script (or any other file of that name) would be replaced too.
+    if (platform::fileExists(scriptPath) && !isScriptOfThisProduct(scriptPath)) {
+        inTheWay.push_back(scriptPath);
+    }
+    return inTheWay;
+}
+
+bool installFolderIsFree(ui::Ui& ui, const std::string& setupFolder,
+                         const std::string& installFolder) {
+    std::vector<std::string> files = filesInTheWay(setupFolder, installFolder);
+    if (files.empty()) return true;
+    std::string text = "The folder\n" + withSeparator(installFolder) +
+                       "\nis not empty: it holds files that this setup program did not install "
+                       "there, and installing would replace them:\n";
+    for (size_t i = 0; i < files.size() && i < kFilesInTheWayShown; ++i) text += files[i] + "\n";
+    if (files.size() > kFilesInTheWayShown) {
+        text += "... and " + std::to_string(files.size() - kFilesInTheWayShown) + " more.\n";
+    }
+    text += "\nChoose another folder, or move these files elsewhere first.";
+    ui.showMessage(errorBox(text, kSetupTitle));
+    return false;
+}
 
 InstallResult runInstallation(ui::Ui& ui, InstallerSystem& system, const InstallRun& run,
                               UnzipWindow* window) {

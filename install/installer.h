@@ -6,9 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "product_version.h"
 #include "install/payload_reader.h"
+#include "install/script_scope.h"
 #include "install/setup_wizard.h"
 #include "ui/ui.h"
 
@@ -29,7 +31,8 @@ inline constexpr const char* kUserSettingsKeys[] = {
     "Software\\Brantoval\\QVN File Signer",
 };
 
-// What the steps ask of the machine. The default asks the platform; tests replace single answers.
+// What the installer's and the uninstaller's steps ask of the machine. The default asks the
+// platform; tests replace single answers.
 class InstallerSystem {
   public:
     virtual ~InstallerSystem() = default;
@@ -43,9 +46,16 @@ class InstallerSystem {
     virtual void sleepMilliseconds(unsigned milliseconds);
     // The HKEY_LOCAL_MACHINE key below which the uninstall entry is made.
     virtual std::string uninstallKeyParent() { return kUninstallKeyParent; }
+    // True while the windowed signer runs in this session.
+    virtual bool signerRunning();
     // One line of what the installer did (unattended runs print it).
     virtual void note(const std::string& line) { (void)line; }
 };
+
+// The places the installer writes to, as the uninstall script at scriptPath may name them: every
+// file and folder below the script's own folder, the shortcuts by their names in the Desktop,
+// Start Menu and Programs folders, the uninstall entry and the windowed signer's settings keys.
+ScriptScope productScriptScope(InstallerSystem& system, const std::string& scriptPath);
 
 enum class InstallResult {
     Completed,   // everything installed; the script stays in the install folder
@@ -60,7 +70,18 @@ struct InstallRun {
     bool startFileManager = true;
 };
 
-// The steps after Finish. window shows the unpacking (may be null).
+// Files in installFolder that the installation would replace although no earlier installation of
+// this product wrote them there (its deinst.lst does not name them): full paths, in payload
+// order, with a foreign deinst.lst last. Empty when the folder is free.
+std::vector<std::string> filesInTheWay(const std::string& setupFolder,
+                                       const std::string& installFolder);
+
+// Shows why installFolder cannot be used, naming the files in the way; false when there are any.
+bool installFolderIsFree(ui::Ui& ui, const std::string& setupFolder,
+                         const std::string& installFolder);
+
+// The steps after Finish. window shows the unpacking (may be null). An install folder holding
+// files in the way ends it before anything is written (NotStarted).
 InstallResult runInstallation(ui::Ui& ui, InstallerSystem& system, const InstallRun& run,
                               UnzipWindow* window);
 

@@ -273,26 +273,36 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
     return extractEntries(payload, end, folder, script, extraction, window);
 }
 
-bool ListPayloadMembers(const std::string& archivePath, std::vector<std::string>& names) {
+bool ListPayloadFiles(const std::string& archivePath, std::vector<std::string>& names) {
     names.clear();
     PayloadFile payload;
     uint64_t size = 0;
     EndRecord end;
-    if (!payload.open(archivePath) || !payload.size(size) || !findEndRecord(payload, size, end))
+    if (!payload.open(archivePath) || !payload.size(size) || !findEndRecord(payload, size, end)) {
         return false;
+    }
     int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
-    std::string name;
+    int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
+    std::string storedName;
     for (unsigned entry = 0; entry < end.entries; ++entry) {
         uint8_t central[kCentralHeaderSize];
         if (directory < 0 ||
             !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
-            !hasSignature(central, kCentralSignature) ||
-            !readName(payload, getLittleEndian16(central + 28), name)) {
+            !hasSignature(central, kCentralSignature)) {
             return false;
         }
         directory += static_cast<int64_t>(kCentralHeaderSize) + getLittleEndian16(central + 28) +
                      getLittleEndian16(central + 30) + getLittleEndian16(central + 32);
-        names.push_back(memberPath(name));
+        // The local name is the one the extraction writes.
+        int64_t local = displacement + getLittleEndian(central + 42);
+        uint8_t header[kLocalHeaderSize];
+        if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
+            !hasSignature(header, kLocalSignature) ||
+            !readName(payload, getLittleEndian16(header + 26), storedName)) {
+            return false;
+        }
+        std::string name = memberPath(storedName);
+        if (!name.empty() && name.back() != platform::pathSeparator()) names.push_back(name);
     }
     return true;
 }

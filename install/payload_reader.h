@@ -95,6 +95,11 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script);
 
+// The files the extraction of the archive at archivePath (also behind other data) would write,
+// as paths relative to the install folder (folder entries left out), in directory order. False
+// when the archive or a header cannot be read.
+bool ListPayloadFiles(const std::string& archivePath, std::vector<std::string>& names);
+
 // Writes the member whose data starts at the archive's position to fileName (replacing it, never
 // through a link), stopping at its declared size, checks its size and CRC-32 and sets its
 // last-write time. Returns kExtractOk, kUnknownMethod, kExtractFailed or
@@ -114,9 +119,5 @@ std::string memberPath(const std::string& storedName);
 // False for a name that would leave the install folder: an absolute path, a drive, or a ".."
 // component (also in the forms Windows reads as "..", with trailing dots or blanks).
 bool staysInInstallFolder(const std::string& path);
-
-// The member names of the archive at archivePath (also behind other data), as memberPath gives
-// them, in the order of its central directory. False when that directory cannot be read.
-bool ListPayloadMembers(const std::string& archivePath, std::vector<std::string>& names);
 
 }  // namespace install

@@ -28,7 +28,8 @@ std::string installFolderFromField(const std::string& field) {
     return folder;
 }
 
-bool runSetupWizard(ui::Ui& ui, SetupChoices& choices) {
+bool runSetupWizard(ui::Ui& ui, SetupChoices& choices,
+                    const std::function<bool(const std::string&)>& folderAccepted) {
     int page = 1;
     for (;;) {
         SetupPage model(page, choices);
@@ -43,7 +44,10 @@ bool runSetupWizard(ui::Ui& ui, SetupChoices& choices) {
                 if (page > 1) --page;
                 break;
             case PageAction::Next:
-                if (page == 1) choices.installFolder = installFolderFromField(model.folderField);
+                if (page == 1) {
+                    choices.installFolder = installFolderFromField(model.folderField);
+                    if (folderAccepted && !folderAccepted(choices.installFolder)) break;
+                }
                 if (page == 2) {
                     choices.desktopShortcut = model.desktopBox;
                     choices.startMenuItem = model.startMenuBox;

@@ -2,6 +2,7 @@
 // The pages are dialog models shown through the Ui; the views render them and set the action.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ inline constexpr char kSetupPage3Kind[] = "setup-summary";
 std::string installFolderFromField(const std::string& field);
 
 // Runs the pages from the first. True when Finish was pressed (choices then hold the answers);
-// false on Cancel or a closed page.
-bool runSetupWizard(ui::Ui& ui, SetupChoices& choices);
+// false on Cancel or a closed page. folderAccepted, when given, judges the folder of page 1 (and
+// says why it refuses one): a refused folder shows page 1 again.
+bool runSetupWizard(ui::Ui& ui, SetupChoices& choices,
+                    const std::function<bool(const std::string&)>& folderAccepted = {});
 
 }  // namespace install

@@ -95,24 +95,49 @@ bool eachLine(UninstallScript& script, Handle handle) {
 
 }  // namespace
 
-int RunUninstallScript(UninstallScript& script, int mode) {
+void ScriptActions::deleteFile(const std::string& path) { platform::deleteFile(path); }
+
+void ScriptActions::removeFolder(const std::string& path) { platform::removeFolder(path); }
+
+void ScriptActions::deleteKey(platform::RootKey root, const std::string& keyPath) {
+    DeleteRegistryKeyPath(root, keyPath);
+}
+
+int RunUninstallScript(UninstallScript& script, int mode, const ScriptScope& scope,
+                       ScriptActions& actions) {
     if (mode != kProgramEntries && mode != kUserEntries) return kScriptDone;
     bool user = mode == kUserEntries;
     const char* filePrefix = user ? "UFil:" : "File:";
     const char* folderPrefix = user ? "UDir:" : "Dire:";
 
     bool ok = eachLine(script, [&](const std::string& line) {
-        if (hasPrefix(line, filePrefix)) platform::deleteFile(line.substr(kPrefixLength));
+        if (!hasPrefix(line, filePrefix)) return;
+        std::string path = line.substr(kPrefixLength);
+        if (scope.allowsPath(path)) {
+            actions.deleteFile(path);
+        } else {
+            actions.skip(line);
+        }
     });
     ok = ok && eachLine(script, [&](const std::string& line) {
-             if (hasPrefix(line, folderPrefix)) platform::removeFolder(line.substr(kPrefixLength));
+             if (!hasPrefix(line, folderPrefix)) return;
+             std::string path = line.substr(kPrefixLength);
+             if (scope.allowsPath(path)) {
+                 actions.removeFolder(path);
+             } else {
+                 actions.skip(line);
+             }
          });
     ok = ok && eachLine(script, [&](const std::string& line) {
              for (const KeyPrefix& k : kKeyPrefixes) {
-                 if (hasPrefix(line, user ? k.user : k.program)) {
-                     DeleteRegistryKeyPath(k.root, line.substr(kPrefixLength));
-                     break;
+                 if (!hasPrefix(line, user ? k.user : k.program)) continue;
+                 std::string path = line.substr(kPrefixLength);
+                 if (scope.allowsKey(k.root, path)) {
+                     actions.deleteKey(k.root, path);
+                 } else {
+                     actions.skip(line);
                  }
+                 break;
              }
          });
     return ok && !script.readFailed() ? kScriptDone : kScriptReadError;

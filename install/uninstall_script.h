@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "install/script_scope.h"
 #include "platform/settings.h"
 
 namespace install {
@@ -64,12 +66,28 @@ class UninstallScript {
     bool readFailed_ = false;
 };
 
+// What the executor does with the entries it carries out: by default it removes them. Entries
+// outside the scope are handed to skip instead, which keeps them in skipped.
+class ScriptActions {
+  public:
+    virtual ~ScriptActions() = default;
+    virtual void deleteFile(const std::string& path);
+    // Removes the folder only when it is empty.
+    virtual void removeFolder(const std::string& path);
+    virtual void deleteKey(platform::RootKey root, const std::string& keyPath);
+    virtual void skip(const std::string& line) { skipped.push_back(line); }
+
+    std::vector<std::string> skipped;  // whole lines, in the order they were met
+};
+
 // Runs one class of entries of the script: kProgramEntries ("File:", "Dire:", "HK..:") or
 // kUserEntries ("UFil:", "UDir:", "UK..:"); any other mode does nothing. Files go first, then
-// folders (removed only when empty), then registry keys, each pass in script order. Single
-// deletions that fail are skipped silently.
+// folders (removed only when empty), then registry keys, each pass in script order. Only entries
+// the scope allows are carried out; the others go to actions.skip. Single deletions that fail are
+// skipped silently.
 // Returns kScriptDone, or kScriptReadError when the script cannot be rewound or a read failed.
-int RunUninstallScript(UninstallScript& script, int mode);
+int RunUninstallScript(UninstallScript& script, int mode, const ScriptScope& scope,
+                       ScriptActions& actions);
 
 // Deletes the last key of keyPath ("A\B\C", a trailing "\" allowed) under root; only the last key,
 // never its parents. Returns kKeyDeleted, kKeyPathEmpty, kKeyPathNotOpened when a key along the

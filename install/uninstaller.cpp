@@ -34,6 +34,37 @@ std::string secondQuestion(const std::string& name) {
            "if you are sure you will not need them later.";
 }
 
+constexpr size_t kSkippedLinesShown = 20;
+
+std::string skippedEntries(const std::vector<std::string>& lines) {
+    std::string text =
+        "These entries of the uninstallation script were not carried out, since they name "
+        "places that the setup program does not write to:\n";
+    for (size_t i = 0; i < lines.size() && i < kSkippedLinesShown; ++i) text += lines[i] + "\n";
+    if (lines.size() > kSkippedLinesShown) {
+        text += "... and " + std::to_string(lines.size() - kSkippedLinesShown) + " more.\n";
+    }
+    return text;
+}
+
+// The signer writes every setting back when it ends: removing them under it would be undone.
+bool signerClosed(ui::Ui& ui, InstallerSystem& system, bool unattended, const std::string& title) {
+    while (system.signerRunning()) {
+        const char text[] =
+            "The Quorvane File Signer (vanemark) is running. Close it first, then click Retry.\n\n"
+            "Cancel stops the uninstallation; nothing has been removed.";
+        if (unattended) {
+            ui.showMessage(ui::message(text, title, ui::Icon::Warning));
+            return false;
+        }
+        if (ui.showMessage(ui::message(text, title, ui::Icon::Warning, ui::Buttons::RetryCancel,
+                                       0)) != ui::Answer::Retry) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 UninstallRequest parseUninstallCommandLine(const std::string& commandLine) {
@@ -52,8 +83,7 @@ UninstallRequest parseUninstallCommandLine(const std::string& commandLine) {
     return request;
 }
 
-int runUninstaller(ui::Ui& ui, const UninstallRequest& request,
-                   const std::function<void(unsigned)>& sleep) {
+int runUninstaller(ui::Ui& ui, const UninstallRequest& request, InstallerSystem& system) {
     const std::string& path = request.scriptPath;
     UninstallScript script = UninstallScript::openForReading(path);
     if (!script.isOpen()) {
@@ -75,15 +105,25 @@ int runUninstaller(ui::Ui& ui, const UninstallRequest& request,
                                    ui::Buttons::YesNo, 1)) != ui::Answer::Yes) {
         return kUninstallDeclined;
     }
-    RunUninstallScript(script, kProgramEntries);
+    if (!signerClosed(ui, system, request.unattended, "Uninstalling " + name)) {
+        return kSignerStillRunning;
+    }
+    ScriptScope scope = productScriptScope(system, path);
+    ScriptActions actions;
+    RunUninstallScript(script, kProgramEntries, scope, actions);
     if (!request.unattended &&
         ui.showMessage(ui::message(secondQuestion(name), "Removing User Preference Settings?",
                                    ui::Icon::Question, ui::Buttons::YesNo, 1)) == ui::Answer::Yes) {
-        RunUninstallScript(script, kUserEntries);
+        RunUninstallScript(script, kUserEntries, scope, actions);
     }
     script.close();
-    sleep(500);
+    system.sleepMilliseconds(500);
     platform::deleteFile(path);
+    if (!actions.skipped.empty()) {
+        ui.showMessage(ui::message(skippedEntries(actions.skipped), "Uninstalling " + name,
+                                   ui::Icon::Warning));
+        return kEntriesSkipped;
+    }
     return kUninstallDone;
 }
 

@@ -26,7 +26,7 @@ SetupProgramCheck checkSetupProgram(const std::string& zipPath, const std::strin
         (program.size() > 1 && program[1] == ':'))
         return SetupProgramCheck::Unknown;
     std::vector<std::string> members;
-    if (!install::ListPayloadMembers(zipPath, members)) return SetupProgramCheck::Unknown;
+    if (!install::ListPayloadFiles(zipPath, members)) return SetupProgramCheck::Unknown;
     const std::string wanted = comparable(program);
     for (const std::string& m : members) {
         if (comparable(m) == wanted) return SetupProgramCheck::Held;

@@ -18,4 +18,8 @@ std::string fullPath(const std::string& path, size_t maxLength = 260);
 // Windows).
 bool isFolderBoundary(char c);
 
+// True when two paths are spelled alike as the file system compares names: without regard to
+// (ASCII) case on Windows, exactly elsewhere.
+bool samePath(const std::string& a, const std::string& b);
+
 }  // namespace platform

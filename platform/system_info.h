@@ -10,6 +10,9 @@ namespace platform {
 std::string userName();
 // The system temporary folder, ending with a separator.
 std::string tempFolder();
+// The user's own application-data folder (CSIDL_APPDATA on Windows; elsewhere $XDG_DATA_HOME or
+// ~/.local/share), ending with a separator, or "" when it cannot be had.
+std::string applicationDataFolder();
 // The Windows folder (elsewhere: the folder that stands in for it), ending with a separator.
 std::string windowsFolder();
 // The running program's path as the command line gives it.

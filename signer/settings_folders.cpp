@@ -1,6 +1,9 @@
 #include "signer/settings_folders.h"
 
+#include <cstdio>
+
 #include "keystore/path_utils.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
 #include "signer/stored_settings.h"
@@ -9,6 +12,18 @@ namespace {
 
 std::string sep() { return std::string(1, platform::pathSeparator()); }
 
+// Made when missing, and a file can be written in it: a folder that exists but refuses writes
+// (a standard user's program folder) would fail every later operation.
+bool usableFolder(const std::string& folder) {
+    if (ensureFolderPath(folder) == kFolderFailed) return false;
+    std::string probe;
+    FILE* file = platform::createScratchFile(folder, "qvn", probe);
+    if (file == nullptr) return false;
+    std::fclose(file);
+    platform::deleteFile(probe);
+    return true;
+}
+
 }  // namespace
 
 StartupFacts currentStartupFacts() {
@@ -16,7 +31,17 @@ StartupFacts currentStartupFacts() {
     facts.programPath = platform::programPath();
     facts.userName = platform::userName();
     facts.systemTempFolder = withTrailingSeparator(platform::tempFolder());
+    facts.applicationDataFolder = platform::applicationDataFolder();
     return facts;
+}
+
+std::string userFolderFallback(const std::string& homeFolder, const StartupFacts& facts) {
+    if (!facts.applicationDataFolder.empty()) {
+        std::string folder = withTrailingSeparator(facts.applicationDataFolder) + "Brantoval" +
+                             sep() + "QVN File Signer" + sep();
+        if (usableFolder(folder)) return folder;
+    }
+    return homeFolder;
 }
 
 std::string homeFolderOf(const std::string& programPath) {
@@ -38,7 +63,7 @@ void deriveFolders(const platform::SettingsKey& key, AppSettings& s, const Start
     std::string userDefault =
         facts.userName.empty() ? s.homeFolder : s.homeFolder + facts.userName + sep();
     loadStoredSetting(key, s, &AppSettings::UserProfDir, userDefault);
-    if (ensureFolderPath(s.UserProfDir) == kFolderFailed) s.UserProfDir = s.homeFolder;
+    if (!usableFolder(s.UserProfDir)) s.UserProfDir = userFolderFallback(s.homeFolder, facts);
 
     loadStoredSetting(key, s, &AppSettings::SigFolder, s.UserProfDir + "sig" + sep());
     s.workFolder = s.UserProfDir + "temp" + sep();

@@ -15,15 +15,22 @@ struct StartupFacts {
     std::string programPath;  // as the command line gives it
     std::string userName;     // "" when it cannot be had
     std::string systemTempFolder;
+    std::string applicationDataFolder;  // the user's own; "" when it cannot be had
 };
 StartupFacts currentStartupFacts();
 
 // The home folder of a program path: quotes removed, made absolute, cut to its folder.
 std::string homeFolderOf(const std::string& programPath);
+// Where the user's files go when the user folder cannot be made or written: the user's own
+// application-data folder + "Brantoval\QVN File Signer\" when it can be made and written, else
+// the home folder.
+std::string userFolderFallback(const std::string& homeFolder, const StartupFacts& facts);
+
 // The default test folder: the home folder's drive, then "\QVNtest\".
 std::string defaultTestFolder(const std::string& homeFolder);
 
 // Fills the folders and files of the settings (UserProfDir, SigFolder and TestDir from the key
-// when stored), making the user, test and work folders.
+// when stored), making the user, test and work folders. A user folder that cannot be made or
+// written (a standard user's program folder) gives way to userFolderFallback.
 void deriveFolders(const platform::SettingsKey& key, AppSettings& settings,
                    const StartupFacts& facts);

@@ -1,6 +1,7 @@
 // setup.exe: the three wizard pages, then the installation with the unzipping window. With "/S"
 // (and "/D=<folder>") it installs with the default options, asks nothing, reports on standard
-// error and exits 0 on success, 1 after a rollback and 2 when it could not start.
+// error and exits 0 on success, 1 after a rollback and 2 when it could not start (also for a
+// folder holding files that setup did not install there).
 #include <windows.h>
 
 #include <cstdio>
@@ -72,7 +73,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
 
     ui::win32::Win32Ui ui("setup", "");
     install::win32::registerSetupViews(ui);
-    if (!install::runSetupWizard(ui, run.choices)) return 0;
+    auto folderFree = [&](const std::string& folder) {
+        return install::installFolderIsFree(ui, run.setupFolder, folder);
+    };
+    if (!install::runSetupWizard(ui, run.choices, folderFree)) return 0;
     install::InstallerSystem system;
     install::win32::UnzipWindowView window;
     return exitCode(install::runInstallation(ui, system, run, &window));

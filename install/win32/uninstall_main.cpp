@@ -1,5 +1,6 @@
 // UninstallQVN.exe: the whole command line is the script's path; "/S <path>" removes the program
-// entries and keeps the user's settings without asking, reporting on standard error.
+// entries and keeps the user's settings without asking, reporting on standard error. The exit
+// code is runUninstaller's result.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,15 +14,16 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     install::UninstallRequest request =
         install::parseUninstallCommandLine(commandLine ? commandLine : "");
-    auto sleep = [](unsigned ms) { platform::sleepMilliseconds(ms); };
+    install::InstallerSystem system;
     if (request.unattended) {
         install::win32::attachStandardError();
         ui::UnattendedUi ui(stderr);
-        int result = install::runUninstaller(ui, request, sleep);
-        ui.note(result == install::kUninstallDone ? "uninstalled: " + request.scriptPath
-                                                  : "not uninstalled: " + request.scriptPath);
+        int result = install::runUninstaller(ui, request, system);
+        ui.note(result == install::kUninstallDone || result == install::kEntriesSkipped
+                    ? "uninstalled: " + request.scriptPath
+                    : "not uninstalled: " + request.scriptPath);
         return result;
     }
     ui::win32::Win32Ui ui("UninstallQVN", "");
-    return install::runUninstaller(ui, request, sleep) == install::kUninstallDone ? 0 : 1;
+    return install::runUninstaller(ui, request, system);
 }

@@ -14,8 +14,14 @@ bool WizardPageView::onInit() {
             .send(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_));
     }
     enableItem(IDC_WIZARD_BACK, page_.number() > 1);
-    if (page_.number() == 3) setItemText(IDOK, "&Finish");
+    setDefaultButton(IDOK);
     showPage();
+    if (page_.number() == 3) {
+        // The last page has no field: without this the focus, and Enter, would go to Back.
+        setItemText(IDOK, "&Finish");
+        focusItem(IDOK);
+        return false;
+    }
     return true;
 }
 

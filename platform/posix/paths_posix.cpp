@@ -12,6 +12,8 @@ bool isFullPath(const std::string& path) { return !path.empty() && path[0] == '/
 
 bool isFolderBoundary(char c) { return c == '/'; }
 
+bool samePath(const std::string& a, const std::string& b) { return a == b; }
+
 std::string fullPath(const std::string& path, size_t maxLength) {
     std::string result;
     if (isFullPath(path)) {

@@ -23,6 +23,19 @@ std::string tempFolder() {
     return folder;
 }
 
+std::string applicationDataFolder() {
+    std::string folder;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        folder = data;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.local/share";
+    } else {
+        return "";
+    }
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 std::string windowsFolder() { return "/etc/"; }
 
 std::string programPath() {

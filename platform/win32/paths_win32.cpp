@@ -14,6 +14,16 @@ bool isFullPath(const std::string& path) {
 
 bool isFolderBoundary(char c) { return c == '\\' || c == ':'; }
 
+bool samePath(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
 std::string fullPath(const std::string& path, size_t maxLength) {
     char buffer[MAX_PATH + 1];
     char* filePart = nullptr;

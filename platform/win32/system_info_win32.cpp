@@ -1,7 +1,7 @@
 #include "platform/system_info.h"
 
 #include <windows.h>
-
+#include <shlobj.h>
 
 namespace platform {
 
@@ -17,6 +17,16 @@ std::string tempFolder() {
     DWORD n = GetTempPathA(MAX_PATH, buffer);
     std::string folder = (n == 0 || n > MAX_PATH) ? std::string() : std::string(buffer, n);
     if (folder.empty() || folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+std::string applicationDataFolder() {
+    char buffer[MAX_PATH + 1] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, buffer) != S_OK || buffer[0] == '\0') {
+        return "";
+    }
+    std::string folder = buffer;
+    if (folder.back() != '\\') folder += '\\';
     return folder;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "keystore/settings_location.h"
+#include "platform/running_mark.h"
 #include "platform/socket.h"
 #include "signer/app_settings.h"
 #include "signer/generation.h"
@@ -18,6 +19,8 @@
 #include "web/web_settings.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Held to the end, past the exit write of the settings, so that an uninstaller waits for it.
+    platform::RunningMark running(kSignerRunningMark);
     ui::win32::initCommonControls();
     // The HTTP client needs the socket library; a failure shows when it connects.
     platform::startSockets();

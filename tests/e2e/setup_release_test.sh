@@ -139,6 +139,40 @@ check "unattended uninstall exits 0" [ "$status" -eq 0 ]
 check "removed the programs" [ ! -e "$unix_folder/vanemark.exe" ]
 check "kept the user keys" key_exists "$user_key\\VANEMARK\\QVN File Signer"
 
+# A script that names more than the installer wrote: the rest is skipped, named on standard
+# error and counted in the exit code (4); the installation's own entries go all the same.
+install_unattended
+mkdir -p "$drive/userdata"
+printf 'mine\r\n' >"$drive/userdata/mine.txt"
+printf 'system\r\n' >"$drive/windows/qvn-victim.ini"
+wine reg add 'HKLM\Software\QvnOtherVendor' /v Marker /d 1 /f >/dev/null 2>&1 </dev/null
+printf 'File:C:\\windows\\qvn-victim.ini\r\nFile:%s..\\..\\..\\userdata\\mine.txt\r\nUFil:C:\\userdata\\mine.txt\r\nHKLM:Software\\QvnOtherVendor\r\n' \
+  "$folder" >>"$unix_folder/deinst.lst"
+set +e
+wine 'C:\windows\UninstallQVN.exe' /S "${folder}deinst.lst" >/dev/null 2>"$work/un.err" </dev/null
+status=$?
+set -e
+check "skipped entries: the uninstaller exits 4" [ "$status" -eq 4 ]
+check "and names them on standard error" grep -q 'File:C:\\windows\\qvn-victim.ini' "$work/un.err"
+check "the system file stays" [ -f "$drive/windows/qvn-victim.ini" ]
+check "the user's file stays" [ -f "$drive/userdata/mine.txt" ]
+check "the other vendor's key stays" key_exists 'HKLM\Software\QvnOtherVendor'
+check "the program went all the same" [ ! -e "$unix_folder/vanemark.exe" ]
+wine reg delete 'HKLM\Software\QvnOtherVendor' /f >/dev/null 2>&1 </dev/null || true
+rm -f "$drive/windows/qvn-victim.ini"
+
+# Setup never replaces a file of the user's: a folder holding one is refused (2), untouched.
+printf 'the notes of the user\r\n' >"$drive/userdata/ReadMe.txt"
+set +e
+wine 'C:\Download\setup.exe' /S '/D=C:\userdata' >/dev/null 2>"$work/setup.err" </dev/null
+status=$?
+set -e
+check "a folder holding the user's ReadMe.txt ends with 2" [ "$status" -eq 2 ]
+check "saying the folder is not empty" grep -qF 'The folder C:\userdata\ is not empty' "$work/setup.err"
+check "the user's ReadMe.txt is untouched" grep -q 'the notes of the user' "$drive/userdata/ReadMe.txt"
+check "nothing installed there" [ ! -e "$drive/userdata/vanemark.exe" ]
+check "no script written there" [ ! -e "$drive/userdata/deinst.lst" ]
+
 # Folders that cannot be made: a missing drive, and one too long for the system (259 characters).
 # Nothing is installed and there is no script to undo.
 long_folder="C:\\$(printf 'x%.0s' $(seq 1 256))"

@@ -41,6 +41,7 @@ platform::ShellLink link(const std::string& path) {
 TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
     SetupMachine m;
     ui::ScriptedUi ui;
+    m.system.watchedUi = &ui;
     ASSERT_EQ(m.install(ui), InstallResult::Completed);
 
     std::string t = m.target;
@@ -94,6 +95,8 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
 
     EXPECT_EQ(m.system.started, std::vector<std::string>{m.system.windows + "explorer.exe|" +
                                                          "explorer \"" + sub + "\""});
+    // Once the completion message has been read: the file manager would cover it.
+    EXPECT_EQ(m.system.messagesWhenStarted, std::vector<size_t>{1});
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "The installation procedure has completed. Please read ReadMe.txt before running "
@@ -308,6 +311,73 @@ TEST(SetupWizard, BackShowsTheDefaultFolderAndFinishKeepsTheChoices) {
     ui::ScriptedUi cancelled;  // no script: the first page closes with Cancel
     install::SetupChoices none;
     EXPECT_FALSE(install::runSetupWizard(cancelled, none));
+}
+
+// Setup never replaces a file it did not install: a folder holding such files is refused before
+// anything is written; its own files from an earlier installation and unrelated files are fine.
+TEST(Installer, FilesSetupDidNotInstallAreNeverReplaced) {
+    SetupMachine m;
+    ASSERT_TRUE(platform::createFolder(m.base + "Program Files"));
+    ASSERT_TRUE(platform::createFolder(m.target.substr(0, m.target.size() - 1)));
+    ASSERT_TRUE(writeFileText(m.target + "ReadMe.txt", "the user's own notes"));
+    ASSERT_TRUE(writeFileText(m.target + "deinst.lst", "another program's list"));
+    ASSERT_TRUE(writeFileText(m.target + "unrelated.doc", "stays, and is no obstacle"));
+    EXPECT_EQ(install::filesInTheWay(m.setup, m.target),
+              (std::vector<std::string>{m.target + "ReadMe.txt", m.target + "deinst.lst"}));
+    ui::ScriptedUi ui;
+    EXPECT_EQ(m.install(ui), InstallResult::NotStarted);
+    ASSERT_EQ(titles(ui), std::vector<std::string>{"Quorvane File Signer - Setup"});
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
+    EXPECT_EQ(ui.messages[0].text,
+              "The folder\n" + m.target +
+                  "\nis not empty: it holds files that this setup program did not install there, "
+                  "and installing would replace them:\n" +
+                  m.target + "ReadMe.txt\n" + m.target +
+                  "deinst.lst\n\nChoose another folder, or move these files elsewhere first.");
+    EXPECT_EQ(readFileText(m.target + "ReadMe.txt"), "the user's own notes");
+    EXPECT_EQ(readFileText(m.target + "deinst.lst"), "another program's list");
+    EXPECT_FALSE(platform::fileExists(m.target + "vanemark.exe"));
+    EXPECT_FALSE(SettingsKey::open(RootKey::LocalMachine, m.uninstallKey).isOpen());
+
+    // Without the two, the folder is free; installing again over the installation is too.
+    platform::deleteFile(m.target + "ReadMe.txt");
+    platform::deleteFile(m.target + "deinst.lst");
+    for (int run = 0; run < 2; ++run) {
+        ui::ScriptedUi again;
+        EXPECT_EQ(m.install(again), InstallResult::Completed) << run;
+        platform::setCurrentDirectory(m.oldCurrent);
+    }
+    EXPECT_EQ(readFileText(m.target + "unrelated.doc"), "stays, and is no obstacle");
+
+    // A file of the payload that the script no longer names is the user's now.
+    std::vector<std::string> lines = m.scriptLines();
+    std::string kept;
+    for (const std::string& line : lines) {
+        if (line != "File:" + m.target + "vanecli.exe") kept += line + "\r\n";
+    }
+    ASSERT_TRUE(writeFileText(m.target + "deinst.lst", kept));
+    EXPECT_EQ(install::filesInTheWay(m.setup, m.target),
+              std::vector<std::string>{m.target + "vanecli.exe"});
+}
+
+TEST(SetupWizard, ARefusedFolderShowsPage1Again) {
+    ui::ScriptedUi ui;
+    auto next = [](ui::DialogModel& m) {
+        static_cast<install::SetupPage&>(m).action = install::PageAction::Next;
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) ui.onDialog(next);
+    std::vector<std::string> judged;
+    auto accepted = [&](const std::string& folder) {
+        judged.push_back(folder);
+        return judged.size() > 1;
+    };
+    install::SetupChoices choices;
+    ASSERT_TRUE(install::runSetupWizard(ui, choices, accepted));
+    EXPECT_EQ(ui.dialogKinds, (std::vector<std::string>{"setup-folder", "setup-folder",
+                                                        "setup-options", "setup-summary"}));
+    EXPECT_EQ(judged.size(), 2u);
+    EXPECT_EQ(choices.installFolder, judged.back());
 }
 
 TEST(SetupWizard, FolderFieldIsCutAndEndsWithASeparator) {

@@ -24,6 +24,7 @@ bool TestSystem::createShortcut(const std::string& target, const std::string& ar
 
 bool TestSystem::startProgram(const std::string& program, const std::string& commandLine) {
     started.push_back(program + "|" + commandLine);
+    if (watchedUi) messagesWhenStarted.push_back(watchedUi->messages.size());
     return true;
 }
 

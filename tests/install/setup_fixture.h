@@ -20,6 +20,8 @@ class TestSystem : public install::InstallerSystem {
     // The script's last state before the rollback deletes it.
     void sleepMilliseconds(unsigned milliseconds) override;
     std::string uninstallKeyParent() override { return keyParent; }
+    // Running for the first runningChecks questions, closed after them.
+    bool signerRunning() override { return runningChecks > 0 && runningChecks-- > 0; }
 
     std::string windows;
     std::map<std::string, std::string> shellFolders;
@@ -28,6 +30,10 @@ class TestSystem : public install::InstallerSystem {
     std::string failLinksNamed;  // shortcuts whose link path contains this fail to save
     std::vector<std::string> started;
     std::string scriptBeforeDelete;
+    int runningChecks = 0;
+    // The messages watchedUi had shown when each program was started.
+    const ui::ScriptedUi* watchedUi = nullptr;
+    std::vector<size_t> messagesWhenStarted;
 };
 
 struct SetupMachine {

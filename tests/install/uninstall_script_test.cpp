@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -11,7 +12,8 @@
 #include "tests/support/scratch.h"
 
 using install::DeleteRegistryKeyPath;
-using install::RunUninstallScript;
+using install::ScriptActions;
+using install::ScriptScope;
 using install::UninstallScript;
 using platform::RootKey;
 using platform::SettingsKey;
@@ -42,6 +44,22 @@ UninstallScript writeScript(const std::string& path, const std::vector<std::stri
 }
 
 std::string bare(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
+// The script's folder and the test's keys: what these scripts may remove.
+ScriptScope scopeOf(const std::string& folder) {
+    ScriptScope scope;
+    scope.allowTree(folder);
+    scope.allowKey(RootKey::LocalMachine, testKey(""), true);
+    scope.allowKey(RootKey::CurrentUser, testKey(""), true);
+    return scope;
+}
+
+int RunUninstallScript(UninstallScript& script, int mode, const std::string& folder) {
+    ScriptActions actions;
+    int result = install::RunUninstallScript(script, mode, scopeOf(folder), actions);
+    EXPECT_EQ(actions.skipped, std::vector<std::string>{});
+    return result;
+}
 
 TEST(UninstallScript, ProgramEntriesThenUserEntries) {
     std::string base = scratchFolder();
@@ -81,7 +99,7 @@ TEST(UninstallScript, ProgramEntriesThenUserEntries) {
                                  "UKCU:" + testKey("Brantoval\\QVN File Signer"),
                              });
 
-    ASSERT_EQ(RunUninstallScript(script, install::kProgramEntries), install::kScriptDone);
+    ASSERT_EQ(RunUninstallScript(script, install::kProgramEntries, base), install::kScriptDone);
     EXPECT_FALSE(platform::fileExists(dir + "a.txt"));
     EXPECT_FALSE(platform::fileExists(dir + "b.lnk"));
     EXPECT_FALSE(platform::folderExists(bare(dir)));
@@ -96,10 +114,11 @@ TEST(UninstallScript, ProgramEntriesThenUserEntries) {
     EXPECT_TRUE(platform::folderExists(bare(userDir)));
     EXPECT_TRUE(keyExists(RootKey::CurrentUser, userKey));
 
-    EXPECT_EQ(RunUninstallScript(script, 7), install::kScriptDone);  // any other mode: nothing
+    EXPECT_EQ(RunUninstallScript(script, 7, base),
+              install::kScriptDone);  // any other mode: nothing
     EXPECT_TRUE(keyExists(RootKey::CurrentUser, userKey));
 
-    ASSERT_EQ(RunUninstallScript(script, install::kUserEntries), install::kScriptDone);
+    ASSERT_EQ(RunUninstallScript(script, install::kUserEntries, base), install::kScriptDone);
     EXPECT_FALSE(platform::fileExists(base + "user.txt"));
     EXPECT_FALSE(platform::folderExists(bare(userDir)));
     EXPECT_FALSE(keyExists(RootKey::CurrentUser, testKey("Brantoval\\QVN File Signer")));
@@ -121,7 +140,7 @@ TEST(UninstallScript, NonEmptyFolderStays) {
     ASSERT_TRUE(platform::createFolder(dir));
     ASSERT_TRUE(writeFileText(dir + platform::pathSeparator() + "user file", "mine"));
     UninstallScript script = writeScript(base + "deinst.lst", {"Name:x", "Dire:" + dir});
-    EXPECT_EQ(RunUninstallScript(script, install::kProgramEntries), install::kScriptDone);
+    EXPECT_EQ(RunUninstallScript(script, install::kProgramEntries, base), install::kScriptDone);
     EXPECT_TRUE(platform::folderExists(dir));
 }
 
@@ -135,7 +154,7 @@ TEST(UninstallScript, LongLinesAreReadInPieces) {
     std::string first = "File:" + decoy;
     first.resize(install::kScriptLineLength, 'x');
     UninstallScript script = writeScript(base + "deinst.lst", {"Name:x", first + "File:" + victim});
-    EXPECT_EQ(RunUninstallScript(script, install::kProgramEntries), install::kScriptDone);
+    EXPECT_EQ(RunUninstallScript(script, install::kProgramEntries, base), install::kScriptDone);
     EXPECT_FALSE(platform::fileExists(victim));
     EXPECT_TRUE(platform::fileExists(decoy));  // its line went on with more letters
 }
@@ -158,14 +177,131 @@ TEST(UninstallScript, WritesCrLfAndAppendsAfterReading) {
     EXPECT_FALSE(again.readFailed());
 }
 
+// What a script may name: below its own folder, the shortcuts by name, the product's keys.
+TEST(ScriptScope, OnlyWhatTheInstallerCouldHaveWritten) {
+    std::string base = scratchFolder();
+    const std::string sep(1, platform::pathSeparator());
+    std::string inst = base + "inst" + sep;
+    std::string menu = base + "Programs";
+    ASSERT_TRUE(platform::createFolder(bare(inst)));
+    ASSERT_TRUE(platform::createFolder(inst + "sub"));
+    ScriptScope scope;
+    scope.allowTree(inst);
+    scope.allowNames(menu, {"QVN" + sep, "QVN" + sep + "ReadMe.lnk"});
+    scope.allowKey(RootKey::LocalMachine, "Software\\Uninstall\\QVN File Signer", false);
+    scope.allowKey(RootKey::CurrentUser, "Software\\Brantoval\\QVN File Signer", true);
+
+    struct PathCase {
+        std::string path;
+        bool allowed;
+    };
+    const PathCase paths[] = {
+        {inst + "vanemark.exe", true},
+        {inst + "sub" + sep + "deep" + sep + "file.txt", true},
+        {inst + "sub" + sep, true},
+        {inst, false},  // the folder itself
+        {bare(inst), false},
+        {inst + ".." + sep + "x.txt", false},
+        {inst + "sub" + sep + ".." + sep + ".." + sep + "x.txt", false},
+        {inst + "." + sep + "x.txt", false},
+        {inst + ". ." + sep + "x.txt", false},  // read as ".." on Windows
+        {inst + "..." + sep + "x.txt", false},
+        {inst + sep + "x.txt", false},            // an empty part
+        {base + "inst2" + sep + "x.txt", false},  // a sibling sharing the prefix
+        {base + "x.txt", false},
+        {"inst" + sep + "x.txt", false},  // not a full path
+        {"", false},
+        {menu + sep + "QVN" + sep, true},
+        {menu + sep + "QVN", true},
+        {menu + sep + "QVN" + sep + "ReadMe.lnk", true},
+        {menu + sep + "QVN" + sep + "Other.lnk", false},
+        {menu + sep + "Other.lnk", false},
+        {menu + sep + "QVN" + sep + ".." + sep + "ReadMe.lnk", false},
+    };
+    for (const PathCase& c : paths) EXPECT_EQ(scope.allowsPath(c.path), c.allowed) << c.path;
+#ifdef _WIN32
+    EXPECT_TRUE(scope.allowsPath(menu + "\\qvn\\readme.LNK"));  // names compare as Windows does
+    EXPECT_TRUE(scope.allowsPath(inst + "sub/x.txt"));
+    EXPECT_FALSE(scope.allowsPath(inst + "sub/../../x.txt"));
+#else
+    std::filesystem::create_directory_symlink(base, inst + "up");
+    EXPECT_FALSE(scope.allowsPath(inst + "up" + sep + "x.txt"));
+    EXPECT_FALSE(scope.allowsPath(inst + "up" + sep + "inst" + sep + "x.txt"));
+    EXPECT_TRUE(scope.allowsPath(inst + "up"));  // removing the link removes the link alone
+#endif
+
+    struct KeyCase {
+        RootKey root;
+        std::string path;
+        bool allowed;
+    };
+    const KeyCase keys[] = {
+        {RootKey::LocalMachine, "Software\\Uninstall\\QVN File Signer", true},
+        {RootKey::LocalMachine, "software\\uninstall\\qvn file signer\\", true},
+        {RootKey::LocalMachine, "Software\\Uninstall\\QVN File Signer\\Sub", false},
+        {RootKey::LocalMachine, "Software\\Uninstall", false},
+        {RootKey::CurrentUser, "Software\\Uninstall\\QVN File Signer", false},  // other root
+        {RootKey::CurrentUser, "Software\\Brantoval\\QVN File Signer", true},
+        {RootKey::CurrentUser, "Software\\Brantoval\\QVN File Signer\\VANEMARK", true},
+        {RootKey::CurrentUser, "Software\\Brantoval\\QVN File Signer2", false},
+        {RootKey::CurrentUser, "Software\\Brantoval", false},
+        {RootKey::CurrentUser, "Software\\Brantoval\\QVN File Signer\\\\X", false},
+        {RootKey::CurrentUser, "\\Software\\Brantoval\\QVN File Signer", false},
+        {RootKey::LocalMachine, "Software\\OtherVendor", false},
+        {RootKey::CurrentUser, "", false},
+    };
+    for (const KeyCase& c : keys) EXPECT_EQ(scope.allowsKey(c.root, c.path), c.allowed) << c.path;
+}
+
+// The executor hands what the scope refuses to skip, whatever its prefix and mode.
+TEST(UninstallScript, EntriesOutsideTheScopeAreSkipped) {
+    std::string base = scratchFolder();
+    const std::string sep(1, platform::pathSeparator());
+    std::string inst = base + "inst" + sep;
+    ASSERT_TRUE(platform::createFolder(bare(inst)));
+    ASSERT_TRUE(writeFileText(inst + "mine.txt", "x"));
+    ASSERT_TRUE(writeFileText(base + "outside.txt", "x"));
+    std::string otherKey = testKey("OtherVendor");
+    ASSERT_TRUE(makeKey(RootKey::CurrentUser, otherKey));
+    UninstallScript script = writeScript(inst + "deinst.lst", {
+                                                                  "Name:x",
+                                                                  "File:" + base + "outside.txt",
+                                                                  "File:" + inst + "mine.txt",
+                                                                  "Dire:" + base,
+                                                                  "HKCU:" + otherKey,
+                                                                  "UFil:" + base + "outside.txt",
+                                                                  "UKCU:" + otherKey,
+                                                              });
+    ScriptScope scope;
+    scope.allowTree(inst);
+    ScriptActions program;
+    EXPECT_EQ(install::RunUninstallScript(script, install::kProgramEntries, scope, program),
+              install::kScriptDone);
+    EXPECT_EQ(program.skipped, (std::vector<std::string>{"File:" + base + "outside.txt",
+                                                         "Dire:" + base, "HKCU:" + otherKey}));
+    ScriptActions user;
+    EXPECT_EQ(install::RunUninstallScript(script, install::kUserEntries, scope, user),
+              install::kScriptDone);
+    EXPECT_EQ(user.skipped,
+              (std::vector<std::string>{"UFil:" + base + "outside.txt", "UKCU:" + otherKey}));
+    EXPECT_FALSE(platform::fileExists(inst + "mine.txt"));
+    EXPECT_TRUE(platform::fileExists(base + "outside.txt"));
+    EXPECT_TRUE(keyExists(RootKey::CurrentUser, otherKey));
+    platform::deleteSettingsKey(RootKey::CurrentUser, otherKey);
+    platform::deleteSettingsKey(RootKey::CurrentUser,
+                                testKey("x").substr(0, testKey("x").size() - 2));
+}
+
 TEST(UninstallScript, UnreadableScriptGives1) {
     UninstallScript closed;
-    EXPECT_EQ(RunUninstallScript(closed, install::kProgramEntries), install::kScriptReadError);
+    EXPECT_EQ(RunUninstallScript(closed, install::kProgramEntries, scratchFolder()),
+              install::kScriptReadError);
 #ifndef _WIN32
     // A folder opens as a stream here, and every read of it fails.
     UninstallScript folder = UninstallScript::openForReading(bare(scratchFolder()));
     ASSERT_TRUE(folder.isOpen());
-    EXPECT_EQ(RunUninstallScript(folder, install::kUserEntries), install::kScriptReadError);
+    EXPECT_EQ(RunUninstallScript(folder, install::kUserEntries, scratchFolder()),
+              install::kScriptReadError);
 #endif
 }
 

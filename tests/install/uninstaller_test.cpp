@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "install/installer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -17,9 +19,14 @@ namespace {
 
 const char kSep = platform::pathSeparator();
 
+int uninstall(ui::ScriptedUi& ui, const std::string& commandLine,
+              install::InstallerSystem& system) {
+    return install::runUninstaller(ui, install::parseUninstallCommandLine(commandLine), system);
+}
+
 int uninstall(ui::ScriptedUi& ui, const std::string& commandLine) {
-    return install::runUninstaller(ui, install::parseUninstallCommandLine(commandLine),
-                                   [](unsigned) {});
+    TestSystem system;
+    return uninstall(ui, commandLine, system);
 }
 
 bool userKeysExist() {
@@ -45,7 +52,7 @@ TEST(Uninstaller, RemovesTheInstallationAndTheUserKeysOnlyAfterYes) {
         ui.answer(ui::Answer::Yes);
         ui.answer(second);
         std::string script = m.target + "deinst.lst";
-        EXPECT_EQ(uninstall(ui, script), install::kUninstallDone);
+        EXPECT_EQ(uninstall(ui, script, m.system), install::kUninstallDone);
         ASSERT_EQ(ui.messages.size(), 2u);
         EXPECT_EQ(ui.messages[0].title, "Uninstalling Quorvane File Signer");
         EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
@@ -189,12 +196,132 @@ TEST(Uninstaller, UnattendedKeepsTheUserKeysWithoutAsking) {
     platform::setCurrentDirectory(m.oldCurrent);
     makeUserKeys();
     ui::ScriptedUi ui;
-    EXPECT_EQ(uninstall(ui, "/S " + m.target + "deinst.lst"), install::kUninstallDone);
+    EXPECT_EQ(uninstall(ui, "/S " + m.target + "deinst.lst", m.system), install::kUninstallDone);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(platform::fileExists(m.target + "vanemark.exe"));
     EXPECT_TRUE(userKeysExist());
     for (int i = 0; i < 3; ++i) {
         platform::deleteSettingsKey(RootKey::CurrentUser, install::kUserSettingsKeys[i]);
+    }
+}
+
+// A script in a folder its user can write names things the installer never wrote: they stay, are
+// named in a warning and counted in the result; the installation's own entries still go.
+TEST(Uninstaller, EntriesOutsideTheInstallationAreSkippedAndReported) {
+    for (bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "/S" : "asked");
+        SetupMachine m;
+        ui::ScriptedUi setupUi;
+        ASSERT_EQ(m.install(setupUi), install::InstallResult::Completed);
+        platform::setCurrentDirectory(m.oldCurrent);
+
+        std::string outside = m.base + "outside.txt";
+        std::string mine = m.base + "Documents" + kSep + "mine.txt";
+        ASSERT_TRUE(platform::createFolder(m.base + "Documents"));
+        ASSERT_TRUE(writeFileText(outside, "not the product's"));
+        ASSERT_TRUE(writeFileText(mine, "the user's"));
+        std::string otherKey = m.system.keyParent + "\\OtherVendor";
+        ASSERT_TRUE(SettingsKey::create(RootKey::LocalMachine, otherKey).writeText("v", "1"));
+        std::vector<std::string> hostile = {
+            "File:" + outside,
+            "File:" + m.target + ".." + kSep + ".." + kSep + "outside.txt",
+            "UFil:" + mine,
+            "HKLM:" + otherKey,
+            "Dire:" + m.base + "Documents" + kSep,
+            // Shortcut folders hold only the shortcuts by their names.
+            "File:" + m.base + "Desktop" + kSep + "other.lnk",
+        };
+#ifndef _WIN32
+        // A link planted in the install folder leads to the user's documents.
+        std::filesystem::create_directory_symlink(m.base + "Documents", m.target + "docs");
+        hostile.push_back("File:" + m.target + "docs" + kSep + "mine.txt");
+#endif
+        {
+            std::string script = readFileText(m.target + "deinst.lst");
+            for (const std::string& line : hostile) script += line + "\r\n";
+            ASSERT_TRUE(writeFileText(m.target + "deinst.lst", script));
+        }
+
+        ui::ScriptedUi ui;
+        ui.answer(ui::Answer::Yes);
+        ui.answer(ui::Answer::Yes);  // the user's settings too
+        std::string line = (unattended ? "/S " : "") + m.target + "deinst.lst";
+        EXPECT_EQ(uninstall(ui, line, m.system), install::kEntriesSkipped);
+        EXPECT_TRUE(platform::fileExists(outside));
+        EXPECT_TRUE(platform::fileExists(mine));
+        EXPECT_TRUE(SettingsKey::open(RootKey::LocalMachine, otherKey).isOpen());
+        EXPECT_FALSE(platform::fileExists(m.target + "vanemark.exe"));
+        EXPECT_FALSE(SettingsKey::open(RootKey::LocalMachine, m.uninstallKey).isOpen());
+        EXPECT_FALSE(platform::fileExists(m.target + "deinst.lst"));
+        ASSERT_FALSE(ui.messages.empty());
+        const ui::Message& warning = ui.messages.back();
+        EXPECT_EQ(warning.title, "Uninstalling Quorvane File Signer");
+        EXPECT_EQ(warning.icon, ui::Icon::Warning);
+        for (const std::string& h : hostile) {
+            bool userEntry = h.rfind("UFil:", 0) == 0;
+            // The user's entries are run, and so reported, only after Yes to the second question.
+            if (unattended && userEntry) {
+                EXPECT_EQ(warning.text.find(h), std::string::npos) << h;
+            } else {
+                EXPECT_NE(warning.text.find("\n" + h + "\n"), std::string::npos) << h;
+            }
+        }
+        platform::deleteSettingsKey(RootKey::LocalMachine, otherKey);
+        for (int i = 0; i < 3; ++i) {
+            platform::deleteSettingsKey(RootKey::CurrentUser, install::kUserSettingsKeys[i]);
+        }
+    }
+}
+
+TEST(Uninstaller, ARunningSignerIsClosedFirst) {
+    struct Case {
+        const char* what;
+        bool unattended;
+        int runningChecks;
+        std::vector<ui::Answer> answers;  // after Yes to the first question
+        int result;
+        int retryBoxes;
+    };
+    const Case cases[] = {
+        {"closed after two Retries",
+         false,
+         2,
+         {ui::Answer::Retry, ui::Answer::Retry},
+         install::kUninstallDone,
+         2},
+        {"Cancel",
+         false,
+         5,
+         {ui::Answer::Retry, ui::Answer::Cancel},
+         install::kSignerStillRunning,
+         2},
+        {"/S", true, 5, {}, install::kSignerStillRunning, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupMachine m;
+        ui::ScriptedUi setupUi;
+        ASSERT_EQ(m.install(setupUi), install::InstallResult::Completed);
+        platform::setCurrentDirectory(m.oldCurrent);
+        m.system.runningChecks = c.runningChecks;
+        ui::ScriptedUi ui;
+        if (!c.unattended) ui.answer(ui::Answer::Yes);
+        for (ui::Answer a : c.answers) ui.answer(a);
+        ui.answer(ui::Answer::No);  // keep the user's settings
+        std::string script = m.target + "deinst.lst";
+        EXPECT_EQ(uninstall(ui, (c.unattended ? "/S " : "") + script, m.system), c.result);
+        int boxes = 0;
+        for (const ui::Message& msg : ui.messages) {
+            if (msg.text.rfind("The Quorvane File Signer (vanemark) is running.", 0) != 0) continue;
+            ++boxes;
+            EXPECT_EQ(msg.title, "Uninstalling Quorvane File Signer");
+            EXPECT_EQ(msg.buttons, c.unattended ? ui::Buttons::Ok : ui::Buttons::RetryCancel);
+        }
+        EXPECT_EQ(boxes, c.retryBoxes);
+        bool removed = c.result == install::kUninstallDone;
+        EXPECT_EQ(platform::fileExists(m.target + "vanemark.exe"), !removed);
+        EXPECT_EQ(platform::fileExists(script), !removed);
+        EXPECT_EQ(SettingsKey::open(RootKey::LocalMachine, m.uninstallKey).isOpen(), !removed);
     }
 }
 

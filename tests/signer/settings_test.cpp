@@ -101,6 +101,46 @@ TEST_F(Settings, FoldersThatCannotBeMadeFallBack) {
     EXPECT_EQ(saved, home);
 }
 
+// A user folder that cannot be made gives way to the user's application-data folder, and that one
+// to the home folder; whichever is used is what is saved.
+TEST_F(Settings, UserFolderFallsBackToTheApplicationDataFolder) {
+    ASSERT_TRUE(writeFileText(home + "ann", "a file where the user folder would be"));
+    struct Case {
+        const char* what;
+        std::string appData;
+        std::string userFolder;
+    };
+    ASSERT_TRUE(writeFileText(root + "plain", "x"));
+    const Case cases[] = {
+        {"application data", root + "appdata", root + p("appdata|Brantoval|QVN File Signer|")},
+        {"application data unusable too", root + p("plain|appdata"), home},
+        {"no application data", "", home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearSignerSettings();
+        facts.applicationDataFolder = c.appData;
+        AppSettings s;
+        loadSettings(s, facts);
+        EXPECT_EQ(s.UserProfDir, c.userFolder);
+        EXPECT_EQ(s.workFolder, c.userFolder + p("temp|"));
+        EXPECT_EQ(s.identityFile, c.userFolder + "IdInfo.inf");
+        EXPECT_TRUE(platform::folderExists(c.userFolder + "temp"));
+        saveSettings(s);
+        std::string saved;
+        EXPECT_TRUE(key().readText("UserProfDir", saved));
+        EXPECT_EQ(saved, c.userFolder);
+    }
+    // A user folder that works is kept, the application-data folder is not even made.
+    clearSignerSettings();
+    platform::deleteFile(home + "ann");
+    facts.applicationDataFolder = root + "unused";
+    AppSettings s;
+    loadSettings(s, facts);
+    EXPECT_EQ(s.UserProfDir, home + p("ann|"));
+    EXPECT_FALSE(platform::folderExists(root + "unused"));
+}
+
 TEST_F(Settings, ValuesOfTheWrongTypeGiveDefaultsAndStoredValuesSurvive) {
     platform::SettingsKey k = key();
     k.writeNumber("TextModeExts", 7);

@@ -2,6 +2,7 @@
 // reads and sets control texts, presses buttons, answers message boxes, and saves a picture of
 // every window it meets. Usage: gui_driver SCENARIO VANEMARK_EXE SCREENSHOT_FOLDER RESULT_FILE
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -446,7 +447,6 @@ void signatures(const std::string& exe) {
 // signature folder is asked about, and giving up on it ends the program with the settings saved.
 void fallbacks(const std::string& exe) {
     clearSignerSettings();
-    std::string home = exe.substr(0, exe.rfind('\\') + 1);
     {
         platform::SettingsKey key = settingsKey();
         key.writeText("UserProfDir", "Q:\\nowhere\\");
@@ -467,15 +467,20 @@ void fallbacks(const std::string& exe) {
     answerBox("Cannot Find or Create Signature Folder", question, IDCANCEL,
               "signature-folder-missing-again");
     if (!waitProgramEnd()) return;
-    checkEqual(setting("UserProfDir"), home, "user folder falls back to the home folder");
+    // The user's application-data folder takes the place of a user folder that cannot be made.
+    char appData[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    const std::string userFolder = std::string(appData) + "\\Brantoval\\QVN File Signer\\";
+    checkEqual(setting("UserProfDir"), userFolder,
+               "user folder falls back to the application-data folder");
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::string tempFolder = temp;
     if (tempFolder.back() != '\\') tempFolder += '\\';
     checkEqual(setting("TestDir"), tempFolder, "test folder falls back to the temporary folder");
     checkEqual(setting("SigFolder"), "Q:\\sig\\", "signature folder kept");
-    check(GetFileAttributesA((home + "CustFltr.fil").c_str()) != INVALID_FILE_ATTRIBUTES,
-          "filter file in the home folder");
+    check(GetFileAttributesA((userFolder + "CustFltr.fil").c_str()) != INVALID_FILE_ATTRIBUTES,
+          "filter file in that folder");
 }
 
 // ------------------------------------------------------------------ sign other files

@@ -102,13 +102,36 @@ void wizard(const std::string& release, const std::string& target) {
     checkEqual(windowText(page), "Quorvane File Signer 1.2 - Setup ", "page title");
     checkEqual(itemText(page, IDC_FOLDER_EDIT), kDefaultFolder, "page 1 folder");
     check(!IsWindowEnabled(GetDlgItem(page, IDC_WIZARD_BACK)), "Back disabled on page 1");
+    check(isDefault(page, IDOK) && !isDefault(page, IDC_WIZARD_BACK),
+          "page 1: Next is the default");
     screenshot(page, "page1-folder");
+
+    // A folder holding a file of the user's that setup would replace is refused; page 1 again.
+    const std::string busy = "C:\\QVN GUI Busy\\";
+    CreateDirectoryA(busy.c_str(), nullptr);
+    if (FILE* f = std::fopen((busy + "ReadMe.txt").c_str(), "wb")) {
+        std::fputs("the user's own notes", f);
+        std::fclose(f);
+    }
+    SetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), busy.c_str());
+    leave(page, IDOK);
+    answerBoxStarting("Quorvane File Signer - Setup", "The folder\n" + busy + "\nis not empty",
+                      IDOK, "folder-not-empty");
+    page = waitPage(kWizardTitle, IDC_FOLDER_EDIT);
+    if (!page) return;
+    checkEqual(itemText(page, IDC_FOLDER_EDIT), kDefaultFolder, "page 1 asks again");
+    check(fileExists(busy + "ReadMe.txt") && !fileExists(busy + "vanemark.exe"),
+          "the busy folder is left as it was");
+    DeleteFileA((busy + "ReadMe.txt").c_str());
+    RemoveDirectoryA(busy.c_str());
     SetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), typed.c_str());
     leave(page, IDOK);
 
     page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     checkEqual(itemText(page, IDC_OPTIONS_FOLDER), target, "page 2 folder with a backslash");
+    check(isDefault(page, IDOK) && !isDefault(page, IDC_WIZARD_BACK),
+          "page 2: Next is the default");
     check(checked(page, IDC_OPTIONS_DESKTOP) && checked(page, IDC_OPTIONS_START_MENU),
           "both options on at first");
     screenshot(page, "page2-both-options");
@@ -158,8 +181,14 @@ void wizard(const std::string& release, const std::string& target) {
     checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + "|" + itemText(page, IDC_SUMMARY_OPTION2),
                "*  Place a shortcut icon on the Desktop.|*  Add a menu item to the Start Menu.",
                "both option lines");
+    // The last page: Finish has the focus and the default frame, so Enter installs.
+    check(focusOf(page) == GetDlgItem(page, IDOK), "page 3: the focus is on Finish");
+    check(isDefault(page, IDOK) && !isDefault(page, IDC_WIZARD_BACK),
+          "page 3: Finish is the default, Back is not");
     screenshot(page, "page3-both-options");
-    press(page, IDOK);
+    HWND focused = focusOf(page);
+    PostMessageA(focused, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(focused, WM_KEYUP, VK_RETURN, 0);
 
     // The unpacking is quick; its window is pictured when the driver catches it.
     for (int waited = 0; waited < 3000; waited += 20) {
@@ -173,10 +202,17 @@ void wizard(const std::string& release, const std::string& target) {
         if (FindWindowA("#32770", "Installation Complete")) break;
         Sleep(20);
     }
-    answerBoxStarting("Installation Complete",
-              "The installation procedure has completed. Please read ReadMe.txt before running "
-              "the program.",
-              IDOK, "installation-complete");
+    // The completion message is in front: the file manager opens only once it is answered.
+    if (HWND done = waitDialog("Installation Complete")) {
+        check(FindWindowA(nullptr, "QVN File Signer") == nullptr,
+              "no file manager over the completion message");
+        check(GetForegroundWindow() == done, "the completion message is the active window");
+    }
+    answerBoxStarting(
+        "Installation Complete",
+        "The installation procedure has completed. Please read ReadMe.txt before running "
+        "the program.",
+        IDOK, "installation-complete");
     check(waitExit(setup, "setup") == 0, "setup exits 0");
     for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
         check(fileExists(target + f), std::string("installed ") + f);
@@ -192,28 +228,52 @@ void wizard(const std::string& release, const std::string& target) {
     }
 }
 
-void installedSigner(const std::string& target) {
-    PROCESS_INFORMATION signer{};
-    if (!start("\"" + target + "vanemark.exe\"", target, signer)) return;
-    if (HWND steps = waitDialog("Quorvane (tm) File Signer - Version 1.2")) {
-        screenshot(steps, "installed-vanemark");
-        PostMessageA(steps, WM_CLOSE, 0, 0);
-    }
-    waitExit(signer, "vanemark");
+const char* const kStepsTitle = "Quorvane (tm) File Signer - Version 1.2";
+
+// The installed signer, left open for the uninstaller to meet.
+bool installedSigner(const std::string& target, PROCESS_INFORMATION& signer) {
+    if (!start("\"" + target + "vanemark.exe\"", target, signer)) return false;
+    HWND steps = waitDialog(kStepsTitle);
+    if (steps) screenshot(steps, "installed-vanemark");
+    return steps != nullptr;
 }
 
-void uninstall(const std::string& target) {
+void uninstall(const std::string& target, PROCESS_INFORMATION& signer) {
     std::string command = uninstallString();
     check(command.find(" " + target + "deinst.lst") != std::string::npos,
           "uninstall command: " + command);
+    const char* const running = "The Quorvane File Signer (vanemark) is running.";
+
+    // Unattended, a running signer ends the run at once, with nothing removed.
+    size_t space = command.find(' ', command.find("UninstallQVN.exe"));
+    PROCESS_INFORMATION quiet{};
+    if (space != std::string::npos &&
+        start(command.substr(0, space) + " /S" + command.substr(space), "", quiet)) {
+        check(waitExit(quiet, "the unattended uninstaller") == 5,
+              "unattended, a running signer gives 5");
+        check(fileExists(target + "vanemark.exe") && fileExists(target + "deinst.lst"),
+              "and nothing is removed");
+    }
+
     PROCESS_INFORMATION un{};
     if (!start(command, "", un)) return;
-    answerBoxStarting("Uninstalling Quorvane File Signer",
-              "This uninstallation program will remove the program:\n\"Quorvane File Signer\"",
-              IDYES, "uninstall-question");
+    answerBoxStarting(
+        "Uninstalling Quorvane File Signer",
+        "This uninstallation program will remove the program:\n\"Quorvane File Signer\"", IDYES,
+        "uninstall-question");
+    answerBoxStarting("Uninstalling Quorvane File Signer", running, IDRETRY, "signer-running");
+    // Retry while it still runs asks again; once it is closed, Retry goes on.
+    if (HWND again = waitDialog("Uninstalling Quorvane File Signer")) {
+        checkStarts(itemText(again, kMessageText), running, "asked again while it runs");
+        check(fileExists(target + "vanemark.exe"), "nothing removed while the signer runs");
+        if (HWND steps = findDialog(kStepsTitle)) PostMessageA(steps, WM_CLOSE, 0, 0);
+        waitExit(signer, "vanemark");
+        press(again, IDRETRY);
+        waitGone(again);
+    }
     answerBoxStarting("Removing User Preference Settings?",
-              "The uninstallation program has removed the program files", IDNO,
-              "user-settings-question");
+                      "The uninstallation program has removed the program files", IDNO,
+                      "user-settings-question");
     waitExit(un, "the uninstaller");
     for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
         check(!fileExists(target + f), std::string("removed ") + f);
@@ -234,7 +294,7 @@ int main(int argc, char** argv) {
     std::string target = argv[2];
     if (!startResults(argv[3], argv[4])) return 2;
     wizard(release, target);
-    installedSigner(target);
-    uninstall(target);
+    PROCESS_INFORMATION signer{};
+    if (installedSigner(target, signer)) uninstall(target, signer);
     return endResults();
 }

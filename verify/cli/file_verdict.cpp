@@ -1,38 +1,15 @@
-#include "verify/cli/verdict.h"
+#include "verify/cli/file_verdict.h"
 
-#include "verify/cli/verify_options.h"
-#include "verify/trusted_list.h"
-
-FileVerdict judgeFile(const std::string& file, VerifyReport report,
-                      const std::vector<std::string>* trusted) {
+FileVerdict judgeFile(const std::string& file, VerifyReport report, const TrustedList* trusted) {
     FileVerdict v;
     v.file = file;
     v.report = std::move(report);
-    switch (v.report.status) {
-        case VerifyStatus::Valid:
-            v.exitCode = kExitValid;
-            v.result = "valid";
-            if (trusted != nullptr) {
-                v.trustChecked = true;
-                v.trusted = signatureTrusted(v.report, *trusted);
-                if (!v.trusted) {
-                    v.exitCode = kExitUntrusted;
-                    v.result = "untrusted";
-                }
-            }
-            break;
-        case VerifyStatus::Invalid:
-            v.exitCode = kExitInvalid;
-            v.result = "invalid";
-            break;
-        case VerifyStatus::Unsigned:
-            v.exitCode = kExitUnsigned;
-            v.result = "unsigned";
-            break;
-        case VerifyStatus::ReadError:
-            v.exitCode = kExitError;
-            v.result = "error";
-            break;
+    if (v.report.status == VerifyStatus::Valid && trusted != nullptr) {
+        v.trustChecked = true;
+        v.trusted = signatureTrusted(v.report, *trusted);
     }
+    v.verdict = verdictOf(v.report, v.trustChecked, v.trusted);
+    v.exitCode = verdictText(v.verdict).exitCode;
+    v.result = verdictText(v.verdict).name;
     return v;
 }

@@ -21,12 +21,13 @@ const char* const kVerifyUsageText =
     "  --help          this text\n"
     "  --version       the program's version\n"
     "\n"
-    "Exit codes (several files: the first of 1, 4, 2, 3 that any file has, else 0):\n"
+    "Exit codes (several files: 1 when any file has it, else 4, else 2, else 3, else 0):\n"
     "  0  every file valid (and trusted when --trusted is given)\n"
     "  1  a signature does not verify (changed content, damaged trailer, bad certificate)\n"
     "  2  a file carries no signature trailer\n"
     "  3  valid but untrusted\n"
-    "  4  usage or read error\n";
+    "  4  usage or read error (also a revocation list that does not verify, and a\n"
+    "     directory that cannot be asked with --require-lookup)\n";
 
 namespace {
 

@@ -97,8 +97,9 @@ LookupResult lookupSignatureId(const std::string& url, const std::string& id) {
     };
     platform::startSockets();
     platform::StreamSocket socket;
-    if (!socket.create() || !socket.connect(host, port))
-        return unreachable("the directory at " + url + " cannot be reached");
+    if (!socket.create() || !socket.connect(host, port, remainingMs()))
+        return unreachable("the directory at " + url + " cannot be reached within " +
+                           std::to_string(kLookupTimeoutSeconds) + " seconds");
     std::string path = parts.path;
     while (!path.empty() && path.back() == '/') path.pop_back();
     const std::string request = "GET " + path + "/id/" + id + " HTTP/1.0\r\nHost: " + parts.host +

@@ -3,7 +3,8 @@
 # the maker's notary replaced by a test one.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 . "$QVN_SOURCE/tests/servers/script_server.sh"
-trap 'stop_script_server; rm -rf "$work"' EXIT
+backlog_pid=""
+trap 'stop_script_server; [ -z "$backlog_pid" ] || kill "$backlog_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 mkdir -p "$work/tmp"
 key_id="$(make_key "$work/signer.key" pw 31)"
@@ -69,6 +70,38 @@ took=$(($(date +%s) - start))
 check "a silent directory: 0" [ "$status" -eq 0 ]
 check "given up after the stated time" contains "$o" "the directory gave no complete answer within 10 seconds"
 check "within about 10 seconds ($took)" [ "$took" -ge 9 -a "$took" -le 20 ]
+# A listener whose queue is full and never accepts: the connect itself hangs.
+python3 - "$work/backlog-port" <<'PY' &
+import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(0)
+port = s.getsockname()[1]
+fillers = []
+for _ in range(3):
+    c = socket.socket()
+    c.setblocking(False)
+    try:
+        c.connect(("127.0.0.1", port))
+    except BlockingIOError:
+        pass
+    fillers.append(c)
+time.sleep(0.5)
+open(sys.argv[1] + ".new", "w").write(str(port))
+__import__("os").rename(sys.argv[1] + ".new", sys.argv[1])
+time.sleep(60)
+PY
+backlog_pid=$!
+for _ in $(seq 1 50); do [ -s "$work/backlog-port" ] && break; sleep 0.1; done
+start="$(date +%s)"
+verify --lookup "http://127.0.0.1:$(cat "$work/backlog-port")" "$signed"
+took=$(($(date +%s) - start))
+check "a connect that hangs: 0" [ "$status" -eq 0 ]
+check "given up after the stated time" contains "$o" "cannot be reached within 10 seconds"
+check "within about 10 seconds ($took)" [ "$took" -ge 9 -a "$took" -le 20 ]
+kill "$backlog_pid" 2>/dev/null || true
+wait "$backlog_pid" 2>/dev/null || true
+backlog_pid=""
 verify --lookup "http://127.0.0.1:$SERVER_CLOSED_PORT" --require-lookup "$signed"
 check "nothing listening with --require-lookup: 4" [ "$status" -eq 4 ]
 check "cannot be reached" contains "$o" "cannot be reached"

@@ -16,10 +16,10 @@
 #include "verify/cli/json_report.h"
 #include "verify/cli/text_report.h"
 #include "verify/cli/verify_options.h"
-#include "verify/signed_file_check.h"
 #include "verify/id_lookup.h"
 #include "verify/maker_notary.h"
 #include "verify/revocation_list.h"
+#include "verify/signed_file_check.h"
 #include "verify/trusted_list.h"
 
 namespace {

@@ -49,6 +49,11 @@ check "unknown named" contains "$o" "directory: not known to the directory"
 answer "$(http '200 OK' "'{\"id\": \"$key_id\", \"state\": \"confirmed\", \"name\": \"A\"}'")"
 QVN_LOOKUP_URL="$url" capture o vaneverify --json --lookup "$signed"
 check "the URL from the environment, JSON with the lookup" [ "$(python3 -c 'import json, sys; o = json.loads(sys.argv[1]); print(o["lookup"]["state"], o["lookup"]["name"])' "$o")" = "confirmed A" ]
+answer "$(http '200 OK' "'{\"id\": \"$key_id\", \"state\": \"confirmed\", \"name\": \"From the setting\"}'")"
+run testkit settings set "$settings_key" LookupUrl --text "$url" >/dev/null
+verify --lookup "$signed"
+run testkit settings delete "$settings_key" LookupUrl >/dev/null
+check "the URL from the setting LookupUrl" contains "$o" "directory: confirmed (From the setting)"
 
 # --- faults: the directory is not asked, a note, exit unchanged; with --require-lookup 4 ---
 answer "[{'send': 'garbage, not HTTP at all\\r\\n\\r\\n'}]"

@@ -1,5 +1,7 @@
 #include "verify/verdict.h"
 
+#include <iterator>
+
 namespace {
 
 const VerdictText kTexts[] = {
@@ -20,6 +22,9 @@ const VerdictText kTexts[] = {
      "Valid, but the directory could not be asked about the signer", kExitError,
      VerdictTone::Caution},
 };
+
+static_assert(std::size(kTexts) == static_cast<size_t>(Verdict::LookupFailed) + 1,
+              "one text for every verdict, in the order of the enumeration");
 
 // Higher outweighs lower when several files are checked in one run.
 int weight(int exitCode) {

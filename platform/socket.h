@@ -35,9 +35,10 @@ class StreamSocket {
 
     // Makes the socket; false when the system cannot.
     bool create();
-    // Resolves the host name (or dotted address) and connects. Only the system's own connect limits
-    // apply. False when the name is unknown or the connection is refused or unreachable.
-    bool connect(const std::string& host, uint16_t port);
+    // Resolves the host name (or dotted address) and connects. With timeoutMs 0 only the system's
+    // own connect limits apply; otherwise the connect gives up after timeoutMs. False when the name
+    // is unknown, the connection is refused or unreachable, or the time ran out.
+    bool connect(const std::string& host, uint16_t port, unsigned timeoutMs = 0);
     // Sends up to size bytes, waiting at most timeoutMs for room. Returns the count sent (at
     // least 1 unless size is 0), or -1 when the connection failed or the wait ran out.
     int send(const void* data, size_t size, unsigned timeoutMs);

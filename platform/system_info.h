@@ -19,6 +19,9 @@ std::string windowsFolder();
 std::string programPath();
 // Seconds since 1970-01-01 00:00 UTC.
 int64_t nowSeconds();
+// How many processors this process may run on: its affinity mask (as taskset or start /affinity
+// set it), not the machine's count. At least 1.
+unsigned processorsAvailable();
 // Sleeps the calling thread.
 void sleepMilliseconds(unsigned milliseconds);
 

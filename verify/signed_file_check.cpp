@@ -8,6 +8,7 @@
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
+#include "keystore/time_text.h"
 #include "trailer/file_digest.h"
 
 namespace {
@@ -38,10 +39,12 @@ bool digestCovered(ByteSource& source, int64_t end, bool textMode, uint8_t diges
 
 std::string ordinal(size_t n) { return "notary certificate " + std::to_string(n); }
 
-// Every block must read, verify and certify the very key that made the signature.
+// Every block must read, verify and certify the very key that made the signature. One that does
+// all that still counts for trust only when it was valid when the file was signed, and once.
 void checkCertificates(VerifyReport& report, const std::string& certificateBytes, int64_t now) {
     std::string_view bytes(certificateBytes);
     std::string block;
+    std::vector<std::string> blocks;
     for (size_t n = 1;; ++n) {
         // Text around the blocks is skipped, as the signers' own list readers skip it.
         const int read = readCertificateBlock(bytes, block);
@@ -61,13 +64,30 @@ void checkCertificates(VerifyReport& report, const std::string& certificateBytes
             fail(report, VerifyStatus::Invalid, ordinal(n) + " certifies another key");
             break;
         }
+        std::string note;
+        const auto stamp = static_cast<int32_t>(report.timeStamp);
+        for (size_t k = 0; k < report.notaries.size() && note.empty(); ++k) {
+            const NotaryCertificate& earlier = report.notaries[k];
+            if (earlier.notaryId == record.notaryId &&
+                earlier.serialNumber == record.serialNumber &&
+                earlier.issueDate == record.issueDate) {
+                note = "the same certificate as " + ordinal(k + 1);
+            }
+        }
+        if (note.empty() && (stamp < record.certValidFrom || stamp > record.certValidTo)) {
+            note = "certificate not valid at the time of signing";
+        }
         report.notaries.push_back(std::move(record));
+        report.notaryNotes.push_back(std::move(note));
     }
     if (report.status == VerifyStatus::Valid && report.notaries.empty()) {
         fail(report, VerifyStatus::Invalid,
              "the notarized signature carries no notary certificate");
     }
-    if (report.status != VerifyStatus::Valid) report.notaries.clear();
+    if (report.status != VerifyStatus::Valid) {
+        report.notaries.clear();
+        report.notaryNotes.clear();
+    }
 }
 
 // Blank runs shrunk to one blank: text-mode files may have had theirs widened.
@@ -98,7 +118,7 @@ std::string blanksAsSigned(const std::string& text) {
 
 }  // namespace
 
-SignerStatement readSignerStatement(const std::string& block) {
+SignerStatement readSignerStatement(const std::string& block, bool lineEndsMayHaveChanged) {
     constexpr std::string_view start = "-----Signer Information (Not notarized)-----";
     constexpr std::string_view end = "-----End Signer Information-----";
     std::vector<std::string> lines;
@@ -107,8 +127,17 @@ SignerStatement readSignerStatement(const std::string& block) {
         if (eol == std::string::npos) eol = block.size();
         lines.push_back(block.substr(pos, eol - pos));
         pos = eol;
+        // CR CR LF is what a CR LF becomes when a transfer adds a CR before every LF.
+        if (lineEndsMayHaveChanged && block.compare(pos, 3, "\r\r\n") == 0) ++pos;
         if (pos < block.size() && block[pos] == '\r') ++pos;
         if (pos < block.size() && block[pos] == '\n') ++pos;
+    }
+    // Every line end doubled leaves an empty line after each line the signer wrote.
+    bool doubled = lineEndsMayHaveChanged && lines.size() > 1;
+    for (size_t k = 1; k < lines.size() && doubled; k += 2) doubled = lines[k].empty();
+    if (doubled) {
+        for (size_t k = 1; 2 * k < lines.size(); ++k) lines[k] = std::move(lines[2 * k]);
+        lines.resize((lines.size() + 1) / 2);
     }
     SignerStatement s;
     size_t i = 0;
@@ -133,6 +162,8 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
         case LocateResult::NoTrailer: return fail(report, VerifyStatus::Unsigned, reason);
         case LocateResult::ReadError: return fail(report, VerifyStatus::ReadError, reason);
         case LocateResult::DataAfterSignature:
+            report.dataAfterSignature = true;
+            return fail(report, VerifyStatus::Invalid, reason);
         case LocateResult::Damaged: return fail(report, VerifyStatus::Invalid, reason);
     }
     const TrailerLayout& t = report.layout;
@@ -177,6 +208,9 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
     report.timeStamp = getBigEndian(block + 24);
     report.serialNumber = getBigEndian(block + 28);
     report.status = VerifyStatus::Valid;
+    if (stamp > now + kClockMarginSeconds) {
+        report.notes.push_back("the time stamp lies in the future: " + formatUtcTime(stamp));
+    }
 
     // A text signature covers the words, not the blanks between them: what is shown of a text
     // file is shown with its blank runs as one blank, the way it was signed.
@@ -188,15 +222,16 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
         checkCertificates(report, certificateBytes, now);
     } else if (t.certBlock == 'U') {
         report.hasSignerStatement = true;
-        report.signer = readSignerStatement(certificateBytes);
+        report.signer = readSignerStatement(certificateBytes, textMode);
     }
     return report;
 }
 
-VerifyReport verifySignedFile(const std::string& path, int64_t now) {
-    FileByteSource source;
+namespace {
+
+VerifyReport verifyOpened(FileByteSource& source, FileOpenResult opened, int64_t now) {
     VerifyReport report;
-    switch (source.open(path)) {
+    switch (opened) {
         case FileOpenResult::Opened: return verifySignedSource(source, now);
         case FileOpenResult::Missing: return fail(report, VerifyStatus::ReadError, "no such file");
         case FileOpenResult::IsFolder:
@@ -204,7 +239,20 @@ VerifyReport verifySignedFile(const std::string& path, int64_t now) {
         case FileOpenResult::CannotOpen:
             return fail(report, VerifyStatus::ReadError, "cannot be opened");
         case FileOpenResult::CannotSeek:
+        case FileOpenResult::CannotRead:
             return fail(report, VerifyStatus::ReadError, "cannot be read");
     }
     return report;
+}
+
+}  // namespace
+
+VerifyReport verifySignedFile(const std::string& path, int64_t now) {
+    FileByteSource source;
+    return verifyOpened(source, source.open(path), now);
+}
+
+VerifyReport verifyStandardInput(int64_t now) {
+    FileByteSource source;
+    return verifyOpened(source, source.openStandardInput(), now);
 }

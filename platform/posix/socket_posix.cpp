@@ -52,7 +52,7 @@ bool StreamSocket::create() {
     return true;
 }
 
-bool StreamSocket::connect(const std::string& host, uint16_t port) {
+bool StreamSocket::connect(const std::string& host, uint16_t port, unsigned timeoutMs) {
     if (!isOpen()) return false;
     const int fd = static_cast<int>(handle_);
     struct addrinfo hints {};
@@ -71,7 +71,7 @@ bool StreamSocket::connect(const std::string& host, uint16_t port) {
     }
     if (errno != EINPROGRESS && errno != EINTR) return false;
     // The system reports the outcome of a connect in progress, success or failure, when it ends.
-    short seen = waitFor(fd, POLLOUT, false, 0);
+    short seen = waitFor(fd, POLLOUT, timeoutMs != 0, timeoutMs);
     if (!(seen & (POLLOUT | POLLERR | POLLHUP))) return false;
     int error = 0;
     socklen_t length = sizeof error;

@@ -66,7 +66,7 @@ bool StreamSocket::create() {
     return true;
 }
 
-bool StreamSocket::connect(const std::string& host, uint16_t port) {
+bool StreamSocket::connect(const std::string& host, uint16_t port, unsigned timeoutMs) {
     if (!isOpen() || host.empty()) return false;
     const SOCKET s = static_cast<SOCKET>(handle_);
     sockaddr_in address;
@@ -86,7 +86,7 @@ bool StreamSocket::connect(const std::string& host, uint16_t port) {
     }
     if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
     if (!wouldBlock()) return false;
-    if (waitFor(s, true, false, 0) != Ready::Yes) return false;
+    if (waitFor(s, true, timeoutMs != 0, timeoutMs) != Ready::Yes) return false;
     int error = 0;
     int length = sizeof error;
     if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {

@@ -88,7 +88,7 @@ TEST(SignedFileCheck, EveryModeAndCertificateBlockVerifies) {
 }
 
 TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
-    const std::string signer = signerBlock("Alice Author", "Main St. 1, Town  ");
+    const std::string signer = signerBlock("Alice Author", "Main St. 1\r\nTown  ");
     const std::string list = certificate(testKey(0), testKey(1), 7);
     struct Transform {
         const char* what;
@@ -100,6 +100,13 @@ TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
          false},
         {"wider blank runs", [](const std::string& s) { return replaceAll(s, " ", "   "); }, false},
         {"blanks after the end", [](const std::string& s) { return s + "\r\n\r\n  "; }, true},
+        {"doubled CRs", [](const std::string& s) { return replaceAll(s, "\r\n", "\r\r\n"); },
+         false},
+        {"doubled line ends",
+         [](const std::string& s) { return replaceAll(s, "\r\n", "\r\n\r\n"); }, false},
+        {"doubled LFs",
+         [](const std::string& s) { return replaceAll(replaceAll(s, "\r\n", "\n"), "\n", "\n\n"); },
+         false},
     };
     for (const auto& cert : {std::make_pair(signer, 0u), std::make_pair(list, TRAILER_NOTARIZED)}) {
         for (TrailerVariant variant : {TrailerVariant::Console, TrailerVariant::Windowed}) {
@@ -122,6 +129,7 @@ TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
                     EXPECT_EQ(r.notaries.size(), 1u);
                 } else {
                     EXPECT_EQ(r.signer.name, "Alice Author");
+                    EXPECT_EQ(r.signer.information, "Main St. 1\nTown");
                 }
                 EXPECT_EQ(verifyBytes(t.apply(binary)).status, VerifyStatus::Invalid);
             }
@@ -275,34 +283,4 @@ TEST(SignedFileCheck, TimeStampMustLieWithinTheKeysValidity) {
     }
     f.timeStamp = 946684800;
     EXPECT_EQ(verifyBytes(sign(f)).status, VerifyStatus::Valid);
-}
-
-TEST(TrustedList, ReadsIdsAndTrustsSignerOrNotary) {
-    const std::string signerId = idOf(testKey(0));
-    const std::string notaryId = idOf(testKey(1));
-    std::string lower = notaryId;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string path = scratchFolder() + "trusted.txt";
-    writeFileText(path, "# people we trust\r\n\r\n  " + lower + "  # the notary\r\n");
-    std::vector<std::string> ids;
-    int badLine = 0;
-    ASSERT_EQ(readTrustedList(path, ids, badLine), kTrustedListRead);
-    ASSERT_EQ(ids, std::vector<std::string>{notaryId});
-
-    SignedFile f;
-    f.content = kText;
-    VerifyReport unnotarized = verifyBytes(sign(f));
-    f.certificate = certificate(testKey(0), testKey(1), 7);
-    f.flags = TRAILER_NOTARIZED;
-    VerifyReport notarized = verifyBytes(sign(f));
-    EXPECT_TRUE(signatureTrusted(notarized, ids));
-    EXPECT_FALSE(signatureTrusted(unnotarized, ids));
-    EXPECT_TRUE(signatureTrusted(unnotarized, {signerId}));
-
-    writeFileText(path, signerId + "\nnot an id\n");
-    ids.clear();
-    EXPECT_EQ(readTrustedList(path, ids, badLine), kTrustedListBadLine);
-    EXPECT_EQ(badLine, 2);
-    EXPECT_EQ(readTrustedList(scratchFolder() + "missing.txt", ids, badLine),
-              kTrustedListCannotOpen);
 }

@@ -125,4 +125,29 @@ capture output testkit zip "$(hostpath "$work/none.zip")" "*.none" --in "$(hostp
 check "nothing to do leaves no archive" \
   bash -c 'grep -q "zip warning: name not matched: \*.none" <<<"$1" && ! test -e "$2"' _ "$output" "$work/none.zip"
 
+# Links in the tree: a linked folder is never entered (one leading out, one making a loop), a linked
+# file goes in only when it lies inside the tree, and the archive being written, found in the tree
+# by a second run, is never a member of itself.
+linked="$work/linked"
+mkdir -p "$linked/d" "$work/outside"
+printf 'inside' >"$linked/in.txt"
+printf 'secret' >"$work/outside/secret.txt"
+ln -s "$work/outside" "$linked/outlink"
+ln -s .. "$linked/d/up"
+ln -s ../in.txt "$linked/d/inlink.txt"
+ln -s "$work/outside/secret.txt" "$linked/outfile.txt"
+for round in first second; do
+  capture output testkit zip "$(hostpath "$linked/self.zip")" "*" --in "$(hostpath "$linked")" --recurse
+  check "links ($round run): the call succeeds" test "$status" -eq 0
+done
+names="$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$linked/self.zip")"
+check "links: exactly the tree's own files, a link within it as its file" \
+  test "$(sort <<<"$names" | tr '\n' ' ')" = "d/ d/inlink.txt in.txt "
+check "links: the linked file holds its target's bytes" \
+  test "$(unzip -p "$linked/self.zip" d/inlink.txt)" = inside
+check "links: each skipped link is named in the log" bash -c '
+  grep -q "zip warning: not entering linked folder: .*outlink" <<<"$1" &&
+  grep -q "zip warning: not entering linked folder: .*up" <<<"$1" &&
+  grep -q "zip warning: link leads outside the folder, skipped: .*outfile.txt" <<<"$1"' _ "$output"
+
 exit $((failures > 0))

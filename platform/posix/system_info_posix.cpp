@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -24,6 +25,17 @@ std::string tempFolder() {
 }
 
 std::string windowsFolder() { return "/etc/"; }
+
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<unsigned>(n) : 1u;
+}
 
 std::string programPath() {
     char buffer[4096];

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace platform {
 
 std::string userName() {
@@ -35,5 +34,19 @@ std::string programPath() {
 }
 
 void sleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
+
+unsigned usableProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    unsigned n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+        for (; process; process &= process - 1) ++n;
+    }
+    if (n == 0) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        n = info.dwNumberOfProcessors;
+    }
+    return n ? n : 1u;
+}
 
 }  // namespace platform

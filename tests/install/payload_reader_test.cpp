@@ -439,9 +439,24 @@ TEST_F(PayloadTest, InstallFolderThatCannotBeMadeGives2) {
 }
 
 TEST_F(PayloadTest, NamesLeavingTheInstallFolderAreRefused) {
-    const char* names[] = {
-        "../evil.txt",  "sub/../../evil.txt", "..\\evil.txt",  "/abs.txt",      "\\abs.txt",
-        "C:\\evil.txt", "C:evil.txt",         "sub/.. /x.txt", "sub/.../x.txt", "../"};
+    const char* names[] = {"../evil.txt",
+                           "sub/../../evil.txt",
+                           "..\\evil.txt",
+                           "/abs.txt",
+                           "\\abs.txt",
+                           "C:\\evil.txt",
+                           "C:evil.txt",
+                           "sub/.. /x.txt",
+                           "sub/.../x.txt",
+                           "../",
+                           ".",
+                           "sub/.",
+                           "sub/. ",
+                           "CON",
+                           "sub/aux.txt",
+                           "nul .tar.gz",
+                           "COM1",
+                           "lpt9.log"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ui_.messages.clear();
@@ -458,6 +473,9 @@ TEST_F(PayloadTest, NamesLeavingTheInstallFolderAreRefused) {
     // Dots inside names are fine.
     EXPECT_TRUE(install::staysInInstallFolder(native("a..b/.hidden/x..")));
     EXPECT_TRUE(install::staysInInstallFolder(native("./x")));
+    // Device names only as a whole base: these are ordinary files.
+    for (const char* name : {"console.txt", "com10", "com0", "sub/auxiliary", "lpt.txt", "a.con"})
+        EXPECT_TRUE(install::staysInInstallFolder(native(name))) << name;
 }
 
 TEST_F(PayloadTest, MakeFoldersStopsAtTheLength) {

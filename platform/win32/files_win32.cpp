@@ -205,8 +205,11 @@ std::string resolvedPath(const std::string& path) {
     CloseHandle(h);
     if (n == 0 || n >= sizeof buffer) return "";
     std::string result(buffer, n);
-    if (result.rfind("\\\\?\\UNC\\", 0) == 0) return "\\" + result.substr(7);
-    if (result.rfind("\\\\?\\", 0) == 0) return result.substr(4);
+    if (result.rfind("\\\\?\\UNC\\", 0) == 0) {
+        result.replace(0, 8, "\\\\");  // \\?\UNC\server\share: \\server\share
+    } else if (result.rfind("\\\\?\\", 0) == 0) {
+        result.erase(0, 4);
+    }
     return result;
 }
 

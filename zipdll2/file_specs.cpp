@@ -88,8 +88,9 @@ class Expander {
             if (warn_) warn_("  zip warning: not entering linked folder: " + child + "\n");
             return;
         }
+        // A target that is still a link was not resolved: nothing says where it leads.
         std::string target = platform::resolvedPath(child);
-        if (target.empty() || !insideRoot(target)) {
+        if (target.empty() || platform::isLink(target) || !insideRoot(target)) {
             if (warn_)
                 warn_("  zip warning: link leads outside the folder, skipped: " + child + "\n");
             return;

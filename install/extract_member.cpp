@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "install/member_prefetch.h"
 #include "install/payload_reader.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -36,14 +38,12 @@ bool writeAll(FILE* out, const unsigned char* data, size_t n, uLong& crc) {
     return std::fwrite(data, 1, n, out) == n;
 }
 
-void showReadError(Extraction& extraction, ui::Icon icon) {
-    extraction.showError("Error reading zip file!", "Error", icon);
-}
-
-// The member's output so far, never beyond its declared size.
+// The member's output so far, never beyond its declared size: into its file, or into memory when
+// it is decoded ahead of its turn.
 struct Output {
     FILE* file;
     uint32_t declared;
+    std::vector<uint8_t>* memory = nullptr;
     uint64_t written = 0;
     bool tooLong = false;
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -54,11 +54,32 @@ struct Output {
             return false;
         }
         written += n;
-        return writeAll(file, data, n, crc);
+        if (memory == nullptr) return writeAll(file, data, n, crc);
+        crc = crc32(crc, data, static_cast<uInt>(n));
+        memory->insert(memory->end(), data, data + n);
+        return true;
     }
 };
 
-int copyStored(PayloadFile& archive, uint32_t size, Output& out, Extraction& extraction) {
+// Stands in for the extraction while a member is decoded ahead of its turn: keeps the reads for
+// the progress bar, and notes that something would have been shown (the member is then done again
+// in its turn, with its messages).
+struct ReadLog {
+    std::vector<uint32_t>& reads;
+    bool failed = false;
+    void showError(const std::string&, const std::string&, ui::Icon) { failed = true; }
+    void addStoredBytes(uint64_t n) { reads.push_back(static_cast<uint32_t>(n)); }
+    void startDeflatedMember() {}
+    void addDeflatedBytes(uint64_t n) { reads.push_back(static_cast<uint32_t>(n)); }
+};
+
+template <class Progress>
+void showReadError(Progress& extraction, ui::Icon icon) {
+    extraction.showError("Error reading zip file!", "Error", icon);
+}
+
+template <class Progress>
+int copyStored(PayloadFile& archive, uint32_t size, Output& out, Progress& extraction) {
     unsigned char piece[kStoredPiece];
     for (uint32_t left = size; left > 0;) {
         size_t n = archive.read(piece, std::min<size_t>(left, sizeof piece));
@@ -91,7 +112,8 @@ class Inflater {
     bool ready_ = false;
 };
 
-int inflateMember(PayloadFile& archive, Output& out, Extraction& extraction) {
+template <class Progress>
+int inflateMember(PayloadFile& archive, Output& out, Progress& extraction) {
     unsigned char input[kDeflatedPiece];
     unsigned char window[kWindowSize];
     Inflater inflater;
@@ -173,6 +195,43 @@ int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::s
     }
     setLastWriteTime(fileName, header.modDate, header.modTime);
     return result;
+}
+
+InflatedMember inflateToMemory(PayloadFile& archive, const MemberHeader& header) {
+    InflatedMember member;
+    member.bytes.reserve(header.uncompressedSize);
+    ReadLog log{member.reads};
+    Output out{nullptr, header.uncompressedSize, &member.bytes};
+    int result = kExtractFailed;
+    if (header.method == kMethodStored) {
+        result = copyStored(archive, header.compressedSize, out, log);
+    } else if (header.method == kMethodDeflated) {
+        result = inflateMember(archive, out, log);
+    }
+    member.decoded = result == kExtractOk && !log.failed && !out.tooLong &&
+                     out.crc == header.crc32 && out.written == header.uncompressedSize;
+    return member;
+}
+
+int writeInflatedMember(const InflatedMember& member, const MemberHeader& header,
+                        const std::string& fileName, Extraction& extraction) {
+    OutputFile file = createTarget(fileName);
+    if (!file) return kExtractFailed;
+    if (header.method == kMethodDeflated) extraction.startDeflatedMember();
+    for (uint32_t n : member.reads) {
+        if (header.method == kMethodStored) {
+            extraction.addStoredBytes(n);
+        } else {
+            extraction.addDeflatedBytes(n);
+        }
+    }
+    const std::vector<uint8_t>& bytes = member.bytes;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        return kExtractFailed;
+    }
+    if (std::fclose(file.release()) != 0) return kExtractFailed;
+    setLastWriteTime(fileName, header.modDate, header.modTime);
+    return kExtractOk;
 }
 
 }  // namespace install

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "crypto/byte_order.h"
+#include "install/member_prefetch.h"
 #include "install/zip_layout.h"
 #include "keystore/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/system_info.h"
 
 namespace install {
 
@@ -105,8 +107,70 @@ std::string firstLinkOnPath(const std::string& path) {
     return "";
 }
 
-int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string& installFolder,
-                   UninstallScript* script, Extraction& extraction, UnzipWindow* window) {
+// The members worth decoding ahead, found by a first walk of the directory that only reads; the
+// walk that writes checks everything again. entryJob maps each entry to its job, or -1.
+std::vector<MemberPrefetch::Job> planPrefetch(PayloadFile& payload, const EndRecord& end,
+                                              std::vector<int64_t>& entryJob) {
+    std::vector<MemberPrefetch::Job> jobs;
+    entryJob.assign(end.entries, -1);
+    int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
+    int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
+    for (unsigned entry = 0; entry < end.entries; ++entry) {
+        uint8_t central[kCentralHeaderSize];
+        uint8_t header[kLocalHeaderSize];
+        if (directory < 0 ||
+            !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
+            !hasSignature(central, kCentralSignature)) {
+            break;
+        }
+        directory += static_cast<int64_t>(kCentralHeaderSize) +
+                     getLittleEndian16(central + kCentralNameLength) +
+                     getLittleEndian16(central + kCentralExtraLength) +
+                     getLittleEndian16(central + kCentralCommentLength);
+        int64_t local = displacement + getLittleEndian(central + kCentralLocalOffset);
+        if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
+            !hasSignature(header, kLocalSignature)) {
+            break;
+        }
+        MemberPrefetch::Job job;
+        job.dataStart = static_cast<uint64_t>(local) + kLocalHeaderSize +
+                        getLittleEndian16(header + kLocalNameLength) +
+                        getLittleEndian16(header + kLocalExtraLength);
+        MemberHeader& m = job.header;
+        m.flags = getLittleEndian16(header + kLocalFlags);
+        m.method = getLittleEndian16(header + kLocalMethod);
+        m.modTime = getLittleEndian16(header + kLocalTime);
+        m.modDate = getLittleEndian16(header + kLocalDate);
+        m.crc32 = getLittleEndian(header + kLocalCrc);
+        m.compressedSize = getLittleEndian(header + kLocalCompressedSize);
+        m.uncompressedSize = getLittleEndian(header + kLocalUncompressedSize);
+        if (m.flags & kFlagSizesAfterData) {
+            m.crc32 = getLittleEndian(central + kCentralCrc);
+            m.compressedSize = getLittleEndian(central + kCentralCompressedSize);
+            m.uncompressedSize = getLittleEndian(central + kCentralUncompressedSize);
+        }
+        bool known = m.method == kMethodStored || m.method == kMethodDeflated;
+        if (!known || m.uncompressedSize > kPrefetchLargest || m.uncompressedSize == 0) continue;
+        entryJob[entry] = static_cast<int64_t>(jobs.size());
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+// One processor writes; the others, up to eight, decode ahead.
+unsigned prefetchWorkers() {
+    unsigned usable = platform::usableProcessors();
+    return usable <= 1 ? 0 : std::min(usable - 1, 8u);
+}
+
+int extractEntries(PayloadFile& payload, const std::string& payloadPath, const EndRecord& end,
+                   const std::string& installFolder, UninstallScript* script,
+                   Extraction& extraction, UnzipWindow* window) {
+    std::vector<int64_t> entryJob;
+    unsigned workers = prefetchWorkers();
+    std::vector<MemberPrefetch::Job> jobs;
+    if (workers > 0) jobs = planPrefetch(payload, end, entryJob);
+    MemberPrefetch prefetch(payloadPath, std::move(jobs), workers);
     ClaimedRanges claimed;
     int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
     int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
@@ -191,7 +255,13 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         if (window) window->setText("Extracting: " + name);
         // Listed before it is written, so that a rollback also removes a half-written member.
         if (script) script->writeLine("File:" + installFolder + name);
-        int result = ExtractMember(payload, member, name, extraction);
+        InflatedMember ahead = entry < entryJob.size() && entryJob[entry] >= 0
+                                   ? prefetch.take(static_cast<size_t>(entryJob[entry]))
+                                   : InflatedMember{};
+        // What was decoded ahead stands only for this entry's own header.
+        bool same = ahead.decoded && ahead.bytes.size() == member.uncompressedSize;
+        int result = same ? writeInflatedMember(ahead, member, name, extraction)
+                          : ExtractMember(payload, member, name, extraction);
         if (result != kExtractOk) return result;
     }
     return kExtractOk;
@@ -259,7 +329,7 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
 
     WindowShown shown(window, "Installing files to: " + folder, "Decompressing: " + payloadPath);
     Extraction extraction(ui, window, size);
-    return extractEntries(payload, end, folder, script, extraction, window);
+    return extractEntries(payload, payloadPath, end, folder, script, extraction, window);
 }
 
 }  // namespace install

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,12 +39,12 @@ bool writeAll(FILE* out, const unsigned char* data, size_t n, uLong& crc) {
     return std::fwrite(data, 1, n, out) == n;
 }
 
-// The member's output so far, never beyond its declared size: into its file, or into memory when
-// it is decoded ahead of its turn.
+// The member's output so far, never beyond its declared size: into its file, or to the sink of a
+// decoder working ahead of the member's turn.
 struct Output {
     FILE* file;
     uint32_t declared;
-    std::vector<uint8_t>* memory = nullptr;
+    DecodeSink* sink = nullptr;
     uint64_t written = 0;
     bool tooLong = false;
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -54,23 +55,22 @@ struct Output {
             return false;
         }
         written += n;
-        if (memory == nullptr) return writeAll(file, data, n, crc);
+        if (sink == nullptr) return writeAll(file, data, n, crc);
         crc = crc32(crc, data, static_cast<uInt>(n));
-        memory->insert(memory->end(), data, data + n);
-        return true;
+        return sink->bytes(data, n);
     }
 };
 
-// Stands in for the extraction while a member is decoded ahead of its turn: keeps the reads for
-// the progress bar, and notes that something would have been shown (the member is then done again
-// in its turn, with its messages).
+// Stands in for the extraction while a member is decoded ahead of its turn: passes the reads on
+// for the progress bar, and notes that something would have been shown (the member is then done
+// again in its turn, with its messages).
 struct ReadLog {
-    std::vector<uint32_t>& reads;
+    DecodeSink& sink;
     bool failed = false;
     void showError(const std::string&, const std::string&, ui::Icon) { failed = true; }
-    void addStoredBytes(uint64_t n) { reads.push_back(static_cast<uint32_t>(n)); }
+    void addStoredBytes(uint64_t n) { sink.read(static_cast<uint32_t>(n)); }
     void startDeflatedMember() {}
-    void addDeflatedBytes(uint64_t n) { reads.push_back(static_cast<uint32_t>(n)); }
+    void addDeflatedBytes(uint64_t n) { sink.read(static_cast<uint32_t>(n)); }
 };
 
 template <class Progress>
@@ -197,39 +197,45 @@ int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::s
     return result;
 }
 
-InflatedMember inflateToMemory(PayloadFile& archive, const MemberHeader& header) {
-    InflatedMember member;
-    member.bytes.reserve(header.uncompressedSize);
-    ReadLog log{member.reads};
-    Output out{nullptr, header.uncompressedSize, &member.bytes};
+bool decodeAhead(PayloadFile& archive, const MemberHeader& header, DecodeSink& sink) {
+    ReadLog log{sink};
+    Output out{nullptr, header.uncompressedSize, &sink};
     int result = kExtractFailed;
     if (header.method == kMethodStored) {
         result = copyStored(archive, header.compressedSize, out, log);
     } else if (header.method == kMethodDeflated) {
         result = inflateMember(archive, out, log);
     }
-    member.decoded = result == kExtractOk && !log.failed && !out.tooLong &&
-                     out.crc == header.crc32 && out.written == header.uncompressedSize;
-    return member;
+    return result == kExtractOk && !log.failed && !out.tooLong && out.crc == header.crc32 &&
+           out.written == header.uncompressedSize;
 }
 
-int writeInflatedMember(const InflatedMember& member, const MemberHeader& header,
-                        const std::string& fileName, Extraction& extraction) {
+int writeDecodedMember(const MemberHeader& header, const std::string& fileName,
+                       Extraction& extraction, const std::function<DecodedPiece()>& next) {
     OutputFile file = createTarget(fileName);
     if (!file) return kExtractFailed;
     if (header.method == kMethodDeflated) extraction.startDeflatedMember();
-    for (uint32_t n : member.reads) {
-        if (header.method == kMethodStored) {
-            extraction.addStoredBytes(n);
-        } else {
-            extraction.addDeflatedBytes(n);
+    bool writable = true;
+    for (;;) {
+        DecodedPiece piece = next();
+        for (uint32_t n : piece.reads) {
+            if (header.method == kMethodStored) {
+                extraction.addStoredBytes(n);
+            } else {
+                extraction.addDeflatedBytes(n);
+            }
+        }
+        const std::vector<uint8_t>& bytes = piece.bytes;
+        if (writable && !bytes.empty() &&
+            std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+            writable = false;
+        }
+        if (piece.last) {
+            if (!piece.decoded) return kNotDecoded;
+            break;
         }
     }
-    const std::vector<uint8_t>& bytes = member.bytes;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        return kExtractFailed;
-    }
-    if (std::fclose(file.release()) != 0) return kExtractFailed;
+    if (std::fclose(file.release()) != 0 || !writable) return kExtractFailed;
     setLastWriteTime(fileName, header.modDate, header.modTime);
     return kExtractOk;
 }

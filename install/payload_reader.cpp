@@ -150,7 +150,7 @@ std::vector<MemberPrefetch::Job> planPrefetch(PayloadFile& payload, const EndRec
             m.uncompressedSize = getLittleEndian(central + kCentralUncompressedSize);
         }
         bool known = m.method == kMethodStored || m.method == kMethodDeflated;
-        if (!known || m.uncompressedSize > kPrefetchLargest || m.uncompressedSize == 0) continue;
+        if (!known || m.uncompressedSize == 0) continue;
         entryJob[entry] = static_cast<int64_t>(jobs.size());
         jobs.push_back(job);
     }
@@ -255,13 +255,15 @@ int extractEntries(PayloadFile& payload, const std::string& payloadPath, const E
         if (window) window->setText("Extracting: " + name);
         // Listed before it is written, so that a rollback also removes a half-written member.
         if (script) script->writeLine("File:" + installFolder + name);
-        InflatedMember ahead = entry < entryJob.size() && entryJob[entry] >= 0
-                                   ? prefetch.take(static_cast<size_t>(entryJob[entry]))
-                                   : InflatedMember{};
-        // What was decoded ahead stands only for this entry's own header.
-        bool same = ahead.decoded && ahead.bytes.size() == member.uncompressedSize;
-        int result = same ? writeInflatedMember(ahead, member, name, extraction)
-                          : ExtractMember(payload, member, name, extraction);
+        int result = kNotDecoded;
+        Extraction::ProgressMark before = extraction.progressMark();
+        if (prefetch.active() && entry < entryJob.size() && entryJob[entry] >= 0) {
+            result = prefetch.write(static_cast<size_t>(entryJob[entry]), name, extraction);
+        }
+        if (result == kNotDecoded) {
+            extraction.rewindProgress(before);
+            result = ExtractMember(payload, member, name, extraction);
+        }
         if (result != kExtractOk) return result;
     }
     return kExtractOk;
@@ -292,7 +294,7 @@ void Extraction::updateBar() {
     if (window_ == nullptr || payloadSize_ == 0) return;
     int position = static_cast<int>(
         std::min<uint64_t>(kProgressRange, kProgressRange * processed_ / payloadSize_));
-    if (position != position_) {
+    if (position > position_) {
         position_ = position;
         window_->setPosition(position);
     }

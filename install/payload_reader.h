@@ -70,6 +70,17 @@ class Extraction {
     void startDeflatedMember() { deflatedRead_ = deflatedCounted_ = 0; }
     void addDeflatedBytes(uint64_t n);
     uint64_t processed() const { return processed_; }
+    // Where the count stands, and back to it: a member decoded ahead that failed is counted
+    // again when it is done in its turn. The bar never moves back.
+    struct ProgressMark {
+        uint64_t processed, deflatedRead, deflatedCounted;
+    };
+    ProgressMark progressMark() const { return {processed_, deflatedRead_, deflatedCounted_}; }
+    void rewindProgress(const ProgressMark& mark) {
+        processed_ = mark.processed;
+        deflatedRead_ = mark.deflatedRead;
+        deflatedCounted_ = mark.deflatedCounted;
+    }
 
   private:
     void updateBar();

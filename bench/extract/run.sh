@@ -35,3 +35,4 @@ cpus="$(python3 -c 'import os; print(len(os.sched_getaffinity(0)))')"
 first="$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
 report "$cpus processors" 3
 report "one processor" 1.5 "$first"
+bash "$(dirname "${BASH_SOURCE[0]}")/stubs.sh" "$scratch/payload/data.sz"

@@ -3,7 +3,9 @@
 # stripped, plus a zipped copy named with the version. Parts that other folders build (the ZIP
 # writer, the stubs, the help file, the user's guide) go in when they exist.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(QVN_PRODUCT_VERSION 1.2)
+set(QVN_PRODUCT_VERSION ${PROJECT_VERSION})
+# The ReadMe names the version.
+configure_file(${CMAKE_SOURCE_DIR}/install/payload/ReadMe.txt ${CMAKE_BINARY_DIR}/ReadMe.txt @ONLY)
 set(release ${CMAKE_BINARY_DIR}/release)
 set(bin ${CMAKE_BINARY_DIR}/bin)
 set(payload_script ${CMAKE_SOURCE_DIR}/install/payload/make_payload.py)
@@ -12,7 +14,7 @@ find_program(QVN_STRIP NAMES i686-w64-mingw32-strip strip REQUIRED)
 set(members
   "vanemark.exe=$<TARGET_FILE:vanemark>"
   "vanecli.exe=$<TARGET_FILE:vanecli>"
-  "ReadMe.txt=${CMAKE_SOURCE_DIR}/install/payload/ReadMe.txt")
+  "ReadMe.txt=${CMAKE_BINARY_DIR}/ReadMe.txt")
 set(payload_deps vanemark vanecli)
 if(TARGET zipdll2)
   list(APPEND members "zipdll2.dll=$<TARGET_FILE:zipdll2>")
@@ -38,7 +40,7 @@ list(APPEND members "?vanemark.hlp=${bin}/vanemark.hlp|${CMAKE_SOURCE_DIR}/signe
 add_custom_target(payload ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${release}
   COMMAND Python3::Interpreter ${payload_script} ${release}/data.sz ${QVN_STRIP} ${members}
-  DEPENDS ${payload_script} ${CMAKE_SOURCE_DIR}/install/payload/ReadMe.txt
+  DEPENDS ${payload_script} ${CMAKE_BINARY_DIR}/ReadMe.txt
   COMMENT "Packing data.sz"
   VERBATIM)
 add_dependencies(payload ${payload_deps})

@@ -6,6 +6,7 @@
 #include "idserver/submit_agreement.h"
 #include "keystore/key_file.h"
 #include "platform/system_info.h"
+#include "signer/signature_folder_dialogs.h"
 #include "web/http_post.h"
 
 using ui::Answer;
@@ -32,30 +33,24 @@ IdEntryDialog::IdEntryDialog(ui::Ui& ui, std::string signatureFolder, std::strin
       stored_(stored),
       server_(std::move(server)),
       post_(post ? std::move(post) : IdEntryPoster(HttpPost)),
-      selection_(ui, std::move(signatureFolder), std::move(currentKeyPath)) {}
+      signatures_(ui, std::move(signatureFolder), std::move(currentKeyPath)) {}
 
 bool IdEntryDialog::open() {
-    if (!selection_.open()) return false;
+    if (!signatures_.open()) return false;
     refreshSelection();
     setIdEntryControlsEnabled(true);
     return true;
 }
 
 void IdEntryDialog::refreshSelection() {
-    entries = selection_.entries;
-    selected = selection_.selected;
-    selectionText = selection_.selectionText;
-    if (selectionText.compare(0, 5, "ID = ") == 0) selectionText.replace(0, 5, "ID=");
+    entries = signatures_.entries;
+    selected = signatures_.selected;
+    selectionText = signatures_.selectionText;
 }
 
 void IdEntryDialog::select(int index) {
-    if (!selection_.select(index)) {
-        entries.clear();
-        selected = -1;
-        selectionText.clear();
-    } else {
-        refreshSelection();
-    }
+    signatures_.select(index);
+    refreshSelection();
     notify();
 }
 
@@ -262,16 +257,8 @@ void IdEntryDialog::submitIdEntry() {
             stop();
             return;
         }
-        entries.erase(entries.begin() + selected);
-        if (entries.empty()) {
-            selected = -1;
-            selectionText.clear();
-        } else {
-            selection_.chosenPath = folder_ + entries.front() + ".key";
-            if (selection_.open()) {
-                refreshSelection();
-            }
-        }
+        signatures_.drop(selected);
+        refreshSelection();
         notify();
     }
     finished = true;

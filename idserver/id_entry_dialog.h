@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "idserver/id_entry.h"
+#include "idserver/id_entry_signatures.h"
 #include "idserver/id_server_settings.h"
-#include "signer/signature_folder_dialogs.h"
 #include "ui/ui.h"
 
 // The HTTP client's call (body, url, port, reply, onSent) -> status; tests give their own.
@@ -77,7 +77,7 @@ class IdEntryDialog : public ui::DialogModel {
     IdEntryFields& stored_;
     IdServerSettings server_;
     IdEntryPoster post_;
-    SignatureSelectionDialog selection_;
+    IdEntrySignatures signatures_;
     std::string request_;
     std::string requestId_;
 };

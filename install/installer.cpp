@@ -244,7 +244,11 @@ class Installation {
         bool all = true;
         all &= shortcut(path, kProductName, installFolder_ + "vanemark.exe", "", kProductName);
         all &= shortcut(path, "ReadMe", installFolder_ + "ReadMe.txt", "", "ReadMe");
-        all &= shortcut(path, "Help", installFolder_ + "vanemark.hlp", "", "Help");
+        // The help file when the payload brought one; otherwise the user's guide that stands in.
+        const std::string helpFile = platform::fileExists(installFolder_ + "vanemark.hlp")
+                                         ? "vanemark.hlp"
+                                         : "vanemark.html";
+        all &= shortcut(path, "Help", installFolder_ + helpFile, "", "Help");
         all &= shortcut(path, "Uninstall", uninstallerFolder_ + kUninstallerName, scriptPath,
                         "Uninstall");
         if (all) return true;

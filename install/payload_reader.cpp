@@ -334,4 +334,28 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
     return extractEntries(payload, payloadPath, end, folder, script, extraction, window);
 }
 
+bool ListPayloadMembers(const std::string& archivePath, std::vector<std::string>& names) {
+    names.clear();
+    PayloadFile payload;
+    uint64_t size = 0;
+    EndRecord end;
+    if (!payload.open(archivePath) || !payload.size(size) || !findEndRecord(payload, size, end))
+        return false;
+    int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
+    std::string name;
+    for (unsigned entry = 0; entry < end.entries; ++entry) {
+        uint8_t central[kCentralHeaderSize];
+        if (directory < 0 ||
+            !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
+            !hasSignature(central, kCentralSignature) ||
+            !readName(payload, getLittleEndian16(central + 28), name)) {
+            return false;
+        }
+        directory += static_cast<int64_t>(kCentralHeaderSize) + getLittleEndian16(central + 28) +
+                     getLittleEndian16(central + 30) + getLittleEndian16(central + 32);
+        names.push_back(memberPath(name));
+    }
+    return true;
+}
+
 }  // namespace install

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "install/payload_file.h"
 #include "install/zip_layout.h"
@@ -126,5 +127,9 @@ std::string memberPath(const std::string& storedName);
 // drive, a part of only dots and blanks (the forms Windows reads as "." or ".."), or a device
 // name such as CON or aux.txt (the check the stubs make too).
 bool staysInInstallFolder(const std::string& path);
+
+// The member names of the archive at archivePath (also behind other data), as memberPath gives
+// them, in the order of its central directory. False when that directory cannot be read.
+bool ListPayloadMembers(const std::string& archivePath, std::vector<std::string>& names);
 
 }  // namespace install

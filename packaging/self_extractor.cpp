@@ -8,6 +8,7 @@
 #include "keystore/path_utils.h"
 #include "keystore/time_text.h"
 #include "packaging/self_extractor_options.h"
+#include "packaging/setup_program_check.h"
 #include "packaging/stubbed_archive.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
@@ -31,6 +32,7 @@ struct Kind {
     const char* signErrorTitle;
     const char* successStatus;
     const char* successLog;
+    bool runsSetupProgram;  // option text 2 names a program inside the archive
 };
 
 const Kind kSelfExtractor = {
@@ -46,6 +48,7 @@ const Kind kSelfExtractor = {
     "Error Creating Signing Self-Extractor",
     "The self-extractor is successfully created and signed.",
     "\r\nis successfully made into a signed self-extractor named:\r\n",
+    false,
 };
 
 const Kind kSelfInstaller = {
@@ -61,6 +64,7 @@ const Kind kSelfInstaller = {
     "Error Creating Signing Self-Installer",
     "The self-installer is successfully created and signed.",
     "\r\nis successfully made into a signed self-installer named:\r\n",
+    true,
 };
 
 void notify(SigningWindow& window) {
@@ -83,6 +87,22 @@ std::string signerName(SigningWindow& window) {
                            ? window.certificates.back().issuedTo
                            : window.settings().DefYourname;
     return name.substr(0, kMaxOptionTextBytes);
+}
+
+// A setup program that the archive does not hold could never start: says so in the log and asks
+// whether to go on. False when the user says No (the default).
+bool setupProgramAccepted(SigningWindow& window, const std::string& zipPath,
+                          const std::string& program) {
+    if (program.empty() || checkSetupProgram(zipPath, program) != SetupProgramCheck::Missing)
+        return true;
+    logPackagingMessage(
+        window, "Warning: the ZIP file does not hold the setup program " + program + ".\r\n");
+    ui::Answer a = window.userInterface().showMessage(ui::message(
+        "The ZIP file:\n" + zipPath + "\ndoes not hold the setup program:\n" + program +
+            "\n\nThe self-installer will not be able to start it. Do you want to make the "
+            "self-installer anyway?",
+        "Setup Program Not in the Archive", ui::Icon::Warning, ui::Buttons::YesNo, 1));
+    return a == ui::Answer::Yes;
 }
 
 // Asks for the options of the kind; fills flags and texts. False on Cancel.
@@ -147,6 +167,10 @@ void make(SigningWindow& window, const Kind& kind,
     window.messagesText.clear();
     notify(window);
     logPackagingMessage(window, kind.makingLog);
+    if (kind.runsSetupProgram && !setupProgramAccepted(window, zipPath, texts[1])) {
+        window.enableSigningControls(true);
+        return;
+    }
     const std::string workFile = settings.workFolder + selfExtractorWorkName(zipPath);
     if (!BuildStubbedArchive(settings.homeFolder + kind.stubFile, flags,
                              static_cast<int>(texts.size()), texts.data(), zipPath, workFile)) {

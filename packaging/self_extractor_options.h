@@ -30,6 +30,8 @@ class SelfExtractorOptions : public ui::DialogModel {
 
     // Cut to the dialog's limit, as its edit control would.
     void setWelcome(const std::string& text) { welcome = text.substr(0, kOptionFieldLimit); }
+    void setFolder(const std::string& text) { folder = text.substr(0, kOptionFieldLimit); }
+    void setProgram(const std::string& text) { program = text.substr(0, kOptionFieldLimit); }
     // Turning the box off empties the program field.
     void setStartProgram(bool on);
     bool programEnabled() const { return startProgram; }

@@ -228,7 +228,7 @@ void CreateSignedZipArchive(SigningWindow& w) {
         return;
     }
     log("Files compressed: " + std::to_string(archiveAddedFiles()) + "\r\n");
-    log("Start signing...");
+    log("Start signing archive...");
 
     std::unique_ptr<ui::Progress> bar;
     if (w.showStatusProgress) bar = w.showStatusProgress();

@@ -15,5 +15,17 @@ fuzz)   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_FUZZ=ON -DQVN_TESTS=OFF
 esac
 # QVN_BUILD_ROOT puts the build folders elsewhere (default: build/ in the checkout).
 dir="${QVN_BUILD_ROOT:-$top/build}/$flavour"
+# A build folder copied or moved with its checkout still names the old folders in its cache,
+# which CMake refuses: drop the cache and configure afresh.
+cache="$dir/CMakeCache.txt"
+if [ -f "$cache" ]; then
+  same() { [ -n "$1" ] && [ "$(cd "$1" 2>/dev/null && pwd -P)" = "$(cd "$2" && pwd -P)" ]; }
+  home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
+  made="$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")"
+  if ! same "$home" "$top" || ! same "$made" "$dir"; then
+    echo "build.sh: $dir was configured for ${home:-another source folder}; configuring it afresh" >&2
+    rm -rf "$cache" "$dir/CMakeFiles"
+  fi
+fi
 cmake -S "$top" -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" ${QVN_TARGETS:+--target $QVN_TARGETS}

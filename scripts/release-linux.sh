@@ -6,7 +6,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 build="${QVN_BUILD_ROOT:-$top/build}/release"
-version=1.2
+version="$(bash scripts/product-version.sh)"
 package=quorvane-file-signer
 arch="$(dpkg --print-architecture)"
 
@@ -85,7 +85,7 @@ for p in "${programs[@]}"; do
   cp "$root/usr/bin/$p" "$tree/bin/"
   cp "$stage/$p.1" "$tree/man/man1/"
 done
-cp install/payload/ReadMe.txt "$tree/ReadMe.txt"
+sed "s/@PROJECT_VERSION@/$version/" install/payload/ReadMe.txt >"$tree/ReadMe.txt"
 tarball="$dist/$package-$version-linux-$arch.tar.gz"
 tar -C "$stage" --owner=0 --group=0 -czf "$tarball" "$package-$version"
 rm -rf "$stage"

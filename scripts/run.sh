@@ -13,12 +13,13 @@ export WINEARCH=win32 WINEPREFIX="${WINEPREFIX:-$HOME/.wine-qvn}"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
 # The release folder goes in as a user would download it.
-download="$WINEPREFIX/drive_c/Download/QuorvaneFileSigner-1.2"
+release="QuorvaneFileSigner-$(bash scripts/product-version.sh)"
+download="$WINEPREFIX/drive_c/Download/$release"
 rm -rf "$download"
 mkdir -p "$download"
 cp build/win32/release/* "$download/"
 folder='C:\Program Files\Brantoval\QVN File Signer\'
-wine 'C:\Download\QuorvaneFileSigner-1.2\setup.exe' /S '/D=C:\Program Files\Brantoval\QVN File Signer' </dev/null
+wine "C:\\Download\\$release\\setup.exe" /S '/D=C:\Program Files\Brantoval\QVN File Signer' </dev/null
 wine "${folder}vanecli.exe" "$@" || true
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: start an X server (or Xvfb) and set DISPLAY to see the windowed signer." >&2

@@ -27,6 +27,8 @@ const char* helpGuideSection(int topic) {
         case kHelpEntropy: return "mouse-entropy";
         case kHelpGenerationStatus: return "generation-status";
         case kHelpGenerationSummary: return "generation-summary";
+        case kHelpSelfExtractorOptions: return "self-extractor-options";
+        case kHelpSelfInstallerOptions: return "self-installer-options";
         case kSignedFileSaveTopic: return "sign-other-files";
         default: return "contents";
     }

@@ -7,6 +7,7 @@
 #include "crypto/signature_scheme.h"
 #include "keystore/path_utils.h"
 #include "platform/files.h"
+#include "trailer/trailer_format.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool writeAll(FILE* file, const std::string& text) {
 // Rows 1 to 4: the comment start, the file name, attributes and the three times.
 std::string headerRows(const std::string& name, uint32_t attributes,
                        const platform::FileTimes& times) {
-    std::string rows = "\r\n<!-- FNAT==* ";
+    std::string rows = trailer_format::kCommentStart;
     rows.append(name).append("\r\n").append(hex8(attributes));
     for (uint64_t t : {times.creation, times.lastAccess, times.lastWrite}) {
         rows.append(" ").append(hex8(static_cast<uint32_t>(t)));
@@ -56,10 +57,11 @@ int copyCertificate(const std::string& certificateFile, FILE* out, uint32_t& cop
     return result;
 }
 
-bool writeWords(FILE* file, const uint32_t words[32]) {
-    for (int i = 0; i < 32; ++i) {
+bool writeWords(FILE* file, const uint32_t words[trailer_format::kSignatureWords]) {
+    using namespace trailer_format;
+    for (int i = 0; i < kSignatureWords; ++i) {
         if (std::fprintf(file, "%08lX ", static_cast<unsigned long>(words[i])) < 0) return false;
-        if (i % 8 == 7 && std::fprintf(file, "\r\n") < 0) return false;
+        if (i % kWordsPerRow == kWordsPerRow - 1 && std::fprintf(file, "\r\n") < 0) return false;
     }
     return true;
 }
@@ -86,10 +88,11 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
         return kTrailerHeaderShortWrite;
     }
     const bool withCertificate = !certificateFile.empty();
-    const char* certBlock = !withCertificate              ? "\r\n==CertBlock==N\r\n"
-                            : (flags & TRAILER_NOTARIZED) ? "\r\n==CertBlock==C\r\n"
-                                                          : "\r\n==CertBlock==U\r\n";
-    if (!writeAll(file, certBlock)) {
+    using namespace trailer_format;
+    const char certLetter = !withCertificate              ? kNoCertificate
+                            : (flags & TRAILER_NOTARIZED) ? kNotarized
+                                                          : kSignerInformation;
+    if (!writeAll(file, std::string("\r\n") + kCertBlockTag + certLetter + "\r\n")) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
     }
@@ -103,15 +106,14 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     }
     std::string rows;
     if (variant == TrailerVariant::Windowed) {
-        rows = "==SC:xxxxx\r\n";
+        rows = kWindowedRow;
         between += static_cast<uint32_t>(rows.size());
     }
     const bool textMode = (flags & TRAILER_TEXT) != 0;
-    rows += textMode                       ? "==SigBlock==T "
-            : (flags & TRAILER_EXECUTABLE) ? "==SigBlock==X "
-                                           : "==SigBlock==B ";
+    rows += kSigBlockTag;
+    rows += textMode ? kTextMode : (flags & TRAILER_EXECUTABLE) ? kExecutableMode : kBinaryMode;
     char counts[40];
-    std::snprintf(counts, sizeof counts, "%04X %04X %08lX ", 256u, 256u,
+    std::snprintf(counts, sizeof counts, " %04X %04X %08lX ", kBlockBytes, kBlockBytes,
                   static_cast<unsigned long>(between));
     rows += counts;
     bool written = writeAll(file, rows);
@@ -138,8 +140,9 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
               writeWords(file, key.modulus) &&
               std::fprintf(file, "%08lX ",
                            static_cast<unsigned long>(static_cast<uint32_t>(key.validFrom))) >= 0 &&
-              std::fprintf(file, "%08lX\r\n-->\r\n",
-                           static_cast<unsigned long>(static_cast<uint32_t>(key.validTo))) >= 0;
+              std::fprintf(file, "%08lX%s",
+                           static_cast<unsigned long>(static_cast<uint32_t>(key.validTo)),
+                           kCommentEnd) >= 0;
     if (std::fflush(file) != 0) ok = false;
     if (std::fclose(file) != 0) ok = false;
     return ok ? kTrailerWritten : kTrailerSignatureShortWrite;

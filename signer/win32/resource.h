@@ -7,6 +7,7 @@
 #include "signer/win32/entropy_resource.h"
 #include "signer/win32/generation_status_resource.h"
 #include "signer/win32/generation_summary_resource.h"
+#include "signer/win32/help_window_resource.h"
 #include "signer/win32/id_entry_resource.h"
 #include "signer/win32/notarization_preview_resource.h"
 #include "signer/win32/pass_phrase_resource.h"

@@ -20,7 +20,9 @@ class SelfExtractorOptionsView : public View<SelfExtractorOptions> {
 
   private:
     bool onInit() override {
-        edit(IDC_SFXO_WELCOME).send(EM_LIMITTEXT, kOptionFieldLimit);
+        // Every field goes into the options block behind a length byte, as the installer's do.
+        for (int id : {IDC_SFXO_WELCOME, IDC_SFXO_FOLDER, IDC_SFXO_PROGRAM})
+            edit(id).send(EM_LIMITTEXT, kOptionFieldLimit);
         edit(IDC_SFXO_WELCOME).setText(withCarriageReturns(model_.welcome));
         edit(IDC_SFXO_FOLDER).setText(model_.folder);
         button(IDC_SFXO_OVERWRITE).setChecked(model_.overwrite);
@@ -36,7 +38,7 @@ class SelfExtractorOptionsView : public View<SelfExtractorOptions> {
     bool onCommand(int id, int code, HWND control) override {
         switch (id) {
             case IDC_SFXO_START:
-                model_.program = edit(IDC_SFXO_PROGRAM).text();
+                model_.setProgram(edit(IDC_SFXO_PROGRAM).text());
                 model_.setStartProgram(button(IDC_SFXO_START).checked());
                 renderProgram();
                 return true;
@@ -46,10 +48,10 @@ class SelfExtractorOptionsView : public View<SelfExtractorOptions> {
     }
     void onOk() override {
         model_.setWelcome(withoutCarriageReturns(edit(IDC_SFXO_WELCOME).text()));
-        model_.folder = edit(IDC_SFXO_FOLDER).text();
+        model_.setFolder(edit(IDC_SFXO_FOLDER).text());
         model_.overwrite = button(IDC_SFXO_OVERWRITE).checked();
         model_.startProgram = button(IDC_SFXO_START).checked();
-        model_.program = model_.startProgram ? edit(IDC_SFXO_PROGRAM).text() : "";
+        model_.setProgram(model_.startProgram ? edit(IDC_SFXO_PROGRAM).text() : "");
         model_.accept();
         end(IDOK);
     }

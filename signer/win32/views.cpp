@@ -1,11 +1,13 @@
 #include "signer/win32/views.h"
 
 #include "signer/help_topics.h"
+#include "signer/help_window.h"
 #include "signer/win32/about_view.h"
 #include "signer/win32/certificate_viewer_view.h"
 #include "signer/win32/entropy_view.h"
 #include "signer/win32/generation_status_view.h"
 #include "signer/win32/generation_summary_view.h"
+#include "signer/win32/help_window_view.h"
 #include "signer/win32/id_entry_view.h"
 #include "signer/win32/notarization_preview_view.h"
 #include "signer/win32/pass_phrase_view.h"
@@ -23,6 +25,12 @@
 SignerUi::SignerUi(std::string programName, std::string helpFile)
     : Win32Ui(std::move(programName), std::move(helpFile)) {
     folderPickerHelpTopic = kHelpFolderPicker;
+    showHelpWindow = [this](int topic) {
+        HelpWindow window(topic);
+        if (!window.found) return false;
+        runDialog(window);
+        return true;
+    };
 }
 
 bool SignerUi::askPassPhrase(const std::string& prompt, std::string& passPhrase) {
@@ -47,4 +55,5 @@ void registerSignerViews(ui::win32::Win32Ui& ui) {
     addEntropyView(ui);
     addGenerationStatusView(ui);
     addGenerationSummaryView(ui);
+    addHelpWindowView(ui);
 }

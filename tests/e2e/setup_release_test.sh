@@ -68,7 +68,7 @@ want="${folder}vanemark.exe||Quorvane File Signer
 ${folder}vanemark.exe||Quorvane File Signer
 ${folder}vanemark.exe||Quorvane File Signer
 ${folder}ReadMe.txt||ReadMe
-${folder}vanemark.hlp||Help
+${folder}vanemark.html||Help
 C:\\windows\\UninstallQVN.exe|${folder}deinst.lst|Uninstall"
 check "the six shortcuts point where they should" [ "$links" = "$want" ]
 [ "$links" = "$want" ] || printf '%s\n' "$links"

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "crypto/pass_phrase.h"
 #include "idserver/id_entry_dialog.h"
@@ -114,6 +118,80 @@ class IdEntryDialogTest : public testing::Test {
 };
 
 }  // namespace
+
+// The form lists the signature folder with texts of its own: "ID=" first, its own words for a
+// file that cannot be opened or is corrupted, and only the entry preselected at opening offered
+// for removal (without its certificates, the same question for both kinds of damage).
+TEST_F(IdEntryDialogTest, TheSignatureListSpeaksInTheFormsOwnTexts) {
+    IdEntryDialog empty(ui, scratchFolder(), "", stored, server, fake.poster());
+    EXPECT_FALSE(empty.open());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Signature Not Found");
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(ui.messages[0].text.rfind("No signature found in the signature folder:\n", 0), 0u);
+    EXPECT_NE(ui.messages[0].text.find("clicking the \"Signature Folder\" button.\n\nIf you have "
+                                       "not generated a signature"),
+              std::string::npos);
+
+    ASSERT_TRUE(platform::copyFile(folder + id + ".key", folder + "ZZrenamed.key", false));
+    ASSERT_TRUE(writeFileText(folder + "ZZrenamed.cel", "certificates"));
+    ASSERT_TRUE(writeFileText(folder + "ZZshort.key", "0123456789"));
+    const std::string corrupted =
+        "\nThe signature file is corrupted.\nDo not use this signature.\n";
+    for (const char* damaged : {"ZZrenamed", "ZZshort"}) {
+        SCOPED_TRACE(damaged);
+        ui = ui::ScriptedUi();
+        ui.answer(Answer::No);
+        IdEntryDialog d(ui, folder, folder + damaged + ".key", stored, server, fake.poster());
+        ASSERT_TRUE(d.open());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, std::string("Signature data is corrupted for:\n") + damaged +
+                                           "\nDo you want to remove this signature?");
+        EXPECT_EQ(ui.messages[0].defaultButton, 1);
+        EXPECT_EQ(d.entries[static_cast<size_t>(d.selected)], damaged);
+        EXPECT_EQ(d.selectionText, "ID=" + std::string(damaged) + corrupted);
+
+        // Later choices only show their text.
+        d.select(static_cast<int>(std::find(d.entries.begin(), d.entries.end(), id) -
+                                  d.entries.begin()));
+        EXPECT_EQ(d.selectionText, "ID=" + id +
+                                       "\nValid From: Jan 01, 2000 00:00:00 GMT\n"
+                                       "            To: Jan 01, 2030 00:00:00 GMT");
+        const char* other = std::string(damaged) == "ZZshort" ? "ZZrenamed" : "ZZshort";
+        d.select(static_cast<int>(std::find(d.entries.begin(), d.entries.end(), other) -
+                                  d.entries.begin()));
+        EXPECT_EQ(d.selectionText, "ID=" + std::string(other) + corrupted);
+        EXPECT_EQ(ui.messages.size(), 1u);
+    }
+
+    // Yes removes the preselected file but not its certificates, and lists again.
+    ui = ui::ScriptedUi();
+    ui.answer(Answer::Yes);
+    IdEntryDialog d(ui, folder, folder + "ZZrenamed.key", stored, server, fake.poster());
+    ASSERT_TRUE(d.open());
+    EXPECT_FALSE(platform::fileExists(folder + "ZZrenamed.key"));
+    EXPECT_TRUE(platform::fileExists(folder + "ZZrenamed.cel"));
+    EXPECT_EQ(d.entries.size(), 2u);
+    EXPECT_EQ(d.selectionText.rfind("ID=", 0), 0u);
+}
+
+#ifdef _WIN32
+// A key file that another program holds open without sharing.
+TEST_F(IdEntryDialogTest, ALockedKeyFileIsShownAsSuch) {
+    ASSERT_TRUE(platform::copyFile(folder + id + ".key", folder + "ZZlocked.key", false));
+    HANDLE locked = CreateFileA((folder + "ZZlocked.key").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    auto d = openDialog();
+    d->select(static_cast<int>(std::find(d->entries.begin(), d->entries.end(), "ZZlocked") -
+                               d->entries.begin()));
+    CloseHandle(locked);
+    EXPECT_EQ(d->selectionText,
+              "ID=ZZlocked\nCannot open this signature file.\n(May be locked by another "
+              "program)\n");
+    EXPECT_TRUE(ui.messages.empty());
+}
+#endif
 
 TEST_F(IdEntryDialogTest, AddIsSignedEncodedAndPosted) {
     auto d = openDialog();

@@ -88,7 +88,8 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
     platform::ShellLink desk = link(m.base + "Desktop" + kSep + "Quorvane File Signer.lnk");
     EXPECT_EQ(desk.target, t + "vanemark.exe");
     EXPECT_EQ(desk.description, "Quorvane File Signer");
-    EXPECT_EQ(link(sub + "Help.lnk").target, t + "vanemark.hlp");
+    // A payload without the help file: Help opens the user's guide.
+    EXPECT_EQ(link(sub + "Help.lnk").target, t + "vanemark.html");
     EXPECT_EQ(link(sub + "ReadMe.lnk").target, t + "ReadMe.txt");
 
     EXPECT_EQ(m.system.started, std::vector<std::string>{m.system.windows + "explorer.exe|" +
@@ -99,6 +100,18 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
               "the program.");
     EXPECT_EQ(ui.messages[0].title, "Installation Complete");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::None);
+}
+
+TEST(Installer, HelpOpensTheHelpFileWhenThePayloadHoldsOne) {
+    SetupMachine m;
+    std::vector<ZipMember> members;
+    for (const std::string& name : kPayloadFiles) members.push_back({name, "contents"});
+    members.push_back({"vanemark.hlp", "help"});
+    writeFileText(m.setup + install::kPayloadName, buildZip(members));
+    ui::ScriptedUi ui;
+    ASSERT_EQ(m.install(ui), InstallResult::Completed);
+    EXPECT_EQ(link(m.base + "Programs" + kSep + "QVN File Signer" + kSep + "Help.lnk").target,
+              m.target + "vanemark.hlp");
 }
 
 TEST(Installer, WithoutOptionsOrProgramsFolderOnlyWhatWasMadeIsListed) {

@@ -89,4 +89,16 @@ TEST(SelfExtractorOptionsTest, ProgramTextOnlyWhileItsBoxIsOn) {
     EXPECT_EQ(o.welcome.size(), 254u);
 }
 
+// Each typed text goes into the options block behind one length byte.
+TEST(SelfExtractorOptionsTest, EveryTypedFieldIsLimited) {
+    SelfExtractorOptions o;
+    o.setFolder("C:\\" + std::string(300, 'f'));
+    o.setStartProgram(true);
+    o.setProgram(std::string(300, 'p'));
+    o.accept();
+    for (const std::string& text : o.texts("ID", "Name")) EXPECT_LE(text.size(), 254u);
+    EXPECT_EQ(o.folder.size(), 254u);
+    EXPECT_EQ(o.program.size(), 254u);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "packaging/stub_key.h"
 #include "platform/files.h"
 #include "tests/certs/test_keys.h"
+#include "tests/install/zip_builder.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
 #include "tests/trailer/trailer_reader.h"
@@ -180,6 +181,66 @@ TEST_F(SelfExtractorTest, FailuresAndCancels) {
         }
         EXPECT_TRUE(w.enabled(SigningControl::SelfInstaller));
         EXPECT_EQ(s.SerialNumber, 7);
+    }
+}
+
+// An archive without the setup program it is told to run: a warning in the log and a question
+// whose default is No; No makes nothing, Yes goes on. One that holds it is made without a word.
+TEST_F(SelfExtractorTest, SelfInstallerAsksWhenTheArchiveLacksItsSetupProgram) {
+    struct Case {
+        const char* what;
+        const char* member;
+        const char* setupProgram;
+        bool asked;
+        ui::Answer answer;
+        bool made;
+    };
+    const Case cases[] = {
+        {"missing, No", "docs/readme.txt", "setup.exe", true, ui::Answer::No, false},
+        {"missing, Yes", "docs/readme.txt", "setup.exe", true, ui::Answer::Yes, true},
+        {"held in another case and slash", "Bin/SETUP.exe", ".\\bin\\setup.EXE", false,
+         ui::Answer::No, true},
+        {"run from outside the archive", "readme.txt", "C:\\tools\\setup.exe", false,
+         ui::Answer::No, true},
+        {"no setup program", "readme.txt", "", false, ui::Answer::No, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui = ui::ScriptedUi();
+        platform::deleteFile(output);
+        ZipMember member;
+        member.name = c.member;
+        member.data = "content";
+        ASSERT_TRUE(writeFileText(zip, buildZip({member})));
+        SigningWindow w(ui, s);
+        w.open();
+        const std::string program = c.setupProgram;
+        answer([program](ui::DialogModel& m) {
+            dynamic_cast<SelfInstallerOptions&>(m).setSetupProgram(program);
+            return true;
+        });
+        ui.answer(c.answer);
+        MakeSelfInstaller(w);
+        const std::string warning =
+            "Warning: the ZIP file does not hold the setup program " + program + ".\r\n";
+        if (c.asked) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text,
+                      "The ZIP file:\n" + zip + "\ndoes not hold the setup program:\n" + program +
+                          "\n\nThe self-installer will not be able to start "
+                          "it. Do you want to make the self-installer anyway?");
+            EXPECT_EQ(ui.messages[0].title, "Setup Program Not in the Archive");
+            EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::YesNo);
+            EXPECT_EQ(ui.messages[0].defaultButton, 1);
+            EXPECT_EQ(w.messagesText.find("Making the self-installer....\r\n" + warning), 0u);
+        } else {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(w.messagesText.find(warning), std::string::npos);
+        }
+        EXPECT_EQ(platform::fileExists(output), c.made);
+        EXPECT_EQ(w.messagesText.find("Start signing") != std::string::npos, c.made);
+        EXPECT_TRUE(w.enabled(SigningControl::SelfInstaller));
+        EXPECT_FALSE(platform::fileExists(s.workFolder + "a.b.exe"));
     }
 }
 

@@ -201,7 +201,9 @@ TEST(ZipArchive, ASignedArchiveVerifiesAndAdvancesTheSerialNumber) {
     EXPECT_EQ(t.serialNumber, 7u);
     EXPECT_EQ(s.settings.SerialNumber, 8);
     EXPECT_EQ(w.serialText, "8");
-    EXPECT_NE(w.messagesText.find("Files compressed: 1\r\nStart signing..."), std::string::npos);
+    EXPECT_NE(w.messagesText.find(
+                  "Files compressed: 1\r\nStart signing archive...\r\nSigned ZIP archive: " + out),
+              std::string::npos);
     EXPECT_NE(w.messagesText.find(" is successfully created.\r\nSerial Number: 7    Time Stamp: "),
               std::string::npos);
     EXPECT_EQ(w.statusText, "Signed ZIP archive is successfully created.");

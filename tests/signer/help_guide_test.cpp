@@ -9,6 +9,58 @@
 
 #include "packaging/sign_other_files.h"
 #include "signer/help_topics.h"
+#include "signer/help_window.h"
+
+namespace {
+
+// Every topic a window opens, with the guide's title of its section and a phrase of its text.
+struct Topic {
+    int topic;
+    const char* title;
+    const char* phrase;
+};
+const Topic kTopics[] = {
+    {kHelpContents, "Quorvane File Signer - User's Guide", "\n- Self-installer options\n"},
+    {kHelpStepsWindow, "The steps window: Steps 1, 2 and 3",
+     "\n\nStep 1: Generate a New Signature\nGenerates a digital signature"},
+    {kHelpSigningWindow, "The signing window: creating signed files",
+     "Use Another Signature\nChooses another signature"},
+    {kHelpCertificateViewer, "Notary certificates", "\"<< Previous\" and \"Next >>\""},
+    {kHelpSerialNumber, "Serial numbers", "\"Set Serial No.\" sets the number"},
+    {kHelpFolderPicker, "Choosing a folder", "\"Files in the Folder:\""},
+    {kHelpSignatureFolder, "Signature Folder", "(copy all files <signature ID>.*)"},
+    {kHelpSelectSignature, "Select Digital Signature", "(No, the default)"},
+    {kHelpSelfExtractorOptions, "Self-extractor options", "\"Unzip to Folder:\""},
+    {kHelpSelfInstallerOptions, "Self-installer options", "does not hold the setup program"},
+    {kHelpSignedFileSave, "Signing other files", "\"Sign File in Text Mode\""},
+    {kHelpPassPhrase, "The pass phrase", "Cancel stops the signing."},
+    {kHelpUnnotarizedInformation, "Unnotarized information", "\"Not Notarized\""},
+    {kHelpAbout, "About the program", "its version."},
+    {kHelpValidityPeriod, "The validity period", "year 1970 to 2036"},
+    {kHelpEntropy, "Moving the mouse", "until it closes by itself"},
+    {kHelpGenerationStatus, "While the signature is computed", "twice"},
+    {kHelpGenerationSummary, "The new signature", "\"Continue\" goes on with Step 2"},
+};
+
+}  // namespace
+
+// The help window shows the section as the build took it from the guide: its heading as the title
+// and its text up to the next heading, tags gone and entities decoded.
+TEST(HelpGuide, TheHelpWindowShowsEachTopicsSection) {
+    for (const Topic& t : kTopics) {
+        HelpWindow w(t.topic);
+        ASSERT_TRUE(w.found) << t.title;
+        EXPECT_EQ(w.sectionTitle, t.title);
+        EXPECT_NE(w.text.find(t.phrase), std::string::npos) << t.title << ":\n" << w.text;
+        EXPECT_EQ(w.text.find("&lt;"), std::string::npos) << t.title;
+        EXPECT_EQ(w.text.find("<a "), std::string::npos) << t.title;
+        EXPECT_EQ(w.text.find("  "), std::string::npos) << t.title << ": blanks collapsed";
+        EXPECT_NE(w.text.back(), '\n') << t.title;
+    }
+    // A section ends where the next heading begins.
+    EXPECT_EQ(HelpWindow(kHelpValidityPeriod).text.find("Move the mouse"), std::string::npos);
+    EXPECT_TRUE(HelpWindow(999).found) << "an unknown topic shows the contents";
+}
 
 TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
     std::ifstream in(std::string(QVN_TEST_DATA) + "/../../signer/help/vanemark.html");
@@ -17,11 +69,8 @@ TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
     text << in.rdbuf();
     const std::string guide = text.str();
     std::set<std::string> sections;
-    for (int topic :
-         {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
-          kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder, kHelpSelectSignature,
-          kHelpSignedFileSave, kHelpPassPhrase, kHelpUnnotarizedInformation, kHelpAbout,
-          kHelpValidityPeriod, kHelpEntropy, kHelpGenerationStatus, kHelpGenerationSummary}) {
+    for (const Topic& t : kTopics) {
+        const int topic = t.topic;
         const std::string section = helpGuideSection(topic);
         EXPECT_NE(guide.find("id=\"" + section + "\""), std::string::npos) << section;
         EXPECT_TRUE(sections.insert(section).second) << "topic " << topic << " shares " << section;

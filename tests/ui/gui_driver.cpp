@@ -479,25 +479,6 @@ void fallbacks(const std::string& exe) {
 
 // ------------------------------------------------------------------ sign other files
 
-struct ChildSearch {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK matchChild(HWND w, LPARAM l) {
-    auto* s = reinterpret_cast<ChildSearch*>(l);
-    if (GetDlgCtrlID(w) != s->id) return TRUE;
-    s->found = w;
-    return FALSE;
-}
-
-// A control anywhere below parent, inside the panels of file dialogs too.
-HWND findChild(HWND parent, int id) {
-    ChildSearch search{id, nullptr};
-    EnumChildWindows(parent, matchChild, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // Types a name into an Explorer-style file dialog and presses its OK button.
 void chooseFile(HWND dialog, const std::string& path) {
     HWND name = findChild(dialog, 1148);  // the name combo box
@@ -589,6 +570,20 @@ bool sameTimes(const std::string& a, const std::string& b) {
                (y.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// Help without vanemark.hlp and without a program for web pages (as in this prefix): the help
+// window with the topic's section of the guide; Close closes it.
+void helpWindow(const std::string& section, const std::string& textStart, const std::string& shot) {
+    HWND help = waitDialog("Quorvane File Signer Help");
+    if (!help) return;
+    checkEqual(itemText(help, IDC_HELP_TITLE), section, "help window title");
+    checkStarts(itemText(help, IDC_HELP_TEXT), textStart, "help window text");
+    check(isDefault(help, IDCANCEL) && windowText(GetDlgItem(help, IDCANCEL)) == "Close",
+          "Close is the default button");
+    screenshot(help, shot);
+    press(help, IDCANCEL);
+    check(waitGone(help), "Close closes the help window");
+}
+
 void signOther(const std::string& exe) {
     const auto [base, user, sig, in, out, id] = prepareSigning(exe, 3);
     writeFileText(in + "readme.txt", "Read me first.\r\nThen sign me.\r\n");
@@ -610,8 +605,15 @@ void signOther(const std::string& exe) {
     HWND save = waitDialog("Save Signed File As...");
     if (!save) return;
     check(textModeChecked(save), "text-mode box starts checked for .txt");
-    check(findChild(save, 1201) != nullptr, "Help button on the panel");
+    HWND saveHelp = findChild(save, 1201);
+    check(saveHelp != nullptr, "Help button on the panel");
     screenshot(save, "save-signed-file-as");
+    if (saveHelp) {
+        PostMessageA(GetParent(saveHelp), WM_COMMAND, MAKEWPARAM(1201, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(saveHelp));
+        helpWindow("Signing other files", "\"Sign Other Files\" asks for the file to sign",
+                   "help-sign-other-files");
+    }
     chooseFile(save, out + "readme");  // the first filter gives the extension
     waitGone(save);
     pause(1000);
@@ -705,10 +707,17 @@ void signOther(const std::string& exe) {
     std::vector<uint8_t> old = readFileBytes(out + "large.bin");
     checkEqual(std::string(old.begin(), old.end()), "old output", "output untouched");
 
+    press(signing, IDC_SIGNING_HELP);
+    helpWindow("The signing window: creating signed files",
+               "The box under \"Use the following signature to sign files:\"",
+               "help-signing-window");
     press(signing, IDC_SIGNING_EXIT);
     waitGone(signing);
     HWND steps = waitDialog(kStepsTitle);
     if (!steps) return;
+    press(steps, IDC_STEPS_HELP);
+    helpWindow("Quorvane File Signer - User's Guide", "The Quorvane File Signer lets you prove",
+               "help-contents");
     press(steps, IDC_STEPS_EXIT);
     if (!waitProgramEnd()) return;
     checkEqual(setting("TextModeExts"), ".txt;.htm;.html;", "text-mode list kept");

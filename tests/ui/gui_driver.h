@@ -65,8 +65,6 @@ HWND openSigningWindow(const std::string& exe);
 
 namespace gui {
 
-// A control anywhere below parent, inside the panels of file dialogs too.
-HWND findChild(HWND parent, int id);
 // Types a name into an Explorer-style file dialog and presses its OK button.
 void chooseFile(HWND dialog, const std::string& path);
 // Waits for a file dialog, saves its picture (when shot is given), chooses the full path in it and

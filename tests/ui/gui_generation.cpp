@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "signer/win32/resource.h"
 #include "tests/signer/fixtures.h"
@@ -68,6 +70,104 @@ int runProgram(const std::string& exe, const std::string& arguments) {
     return static_cast<int>(code);
 }
 
+// The dialog's static texts in template order.
+std::vector<HWND> statics(HWND dialog) {
+    std::vector<HWND> found;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") == 0) found.push_back(c);
+    }
+    return found;
+}
+
+RECT screenRect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+// The templates' font, made in this process: the program's own font handle means nothing here.
+HFONT dialogFont() {
+    HDC screen = GetDC(nullptr);
+    int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                       "MS Shell Dlg");
+}
+
+// The height the text takes in the templates' font when it wraps at width pixels.
+int wrappedHeight(const std::string& text, int width) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = dialogFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT need{0, 0, width, 0};
+    DrawTextA(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return need.bottom;
+}
+
+// Each column head sits over its From box and each range under its To box, centred on it.
+void checkValidityColumns(HWND v) {
+    const char* heads[] = {"Year", "Month", "Day", "Hour", "Min", "Sec"};
+    const char* ranges[] = {"(1970-2036)", "(1-12)", "(1-31)", "(0-23)", "(0-59)", "(0-59)"};
+    std::vector<HWND> texts = statics(v);
+    size_t next = 0;
+    auto following = [&](const char* text) -> HWND {
+        for (; next < texts.size(); ++next) {
+            if (windowText(texts[next]) == text) return texts[next++];
+        }
+        return nullptr;
+    };
+    for (int k = 0; k < 6; ++k) {
+        HWND head = following(heads[k]);
+        if (!check(head != nullptr, std::string("column head ") + heads[k])) return;
+        RECT h = screenRect(head), box = screenRect(GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + k));
+        check(std::abs((h.left + h.right) - (box.left + box.right)) <= 2 && h.bottom <= box.top,
+              std::string("head ") + heads[k] + " centred over its box");
+    }
+    for (int k = 0; k < 6; ++k) {
+        HWND range = following(ranges[k]);
+        if (!check(range != nullptr, std::string("range ") + ranges[k])) return;
+        RECT r = screenRect(range), box = screenRect(GetDlgItem(v, IDC_VALIDITY_FIRST_BOX + 6 + k));
+        check(std::abs((r.left + r.right) - (box.left + box.right)) <= 2 && r.top >= box.bottom,
+              std::string("range ") + ranges[k] + " centred under its box");
+        // The text fits its static on one line, so no range is cut.
+        check(wrappedHeight(ranges[k], r.right - r.left) <= r.bottom - r.top,
+              std::string("range ") + ranges[k] + " fits its column");
+    }
+}
+
+// The group "What is a Digital Signature?" holds its three texts as one paragraph that fits.
+void checkSignatureParagraph(HWND status) {
+    const std::string paragraph =
+        std::string(
+            "A digital signature consists of two parts, the secret part (called the private key) "
+            "and a public part (the public key). The private key is used for signing files and "
+            "must be kept secret. The public key is used for verifying signature") +
+        " " +
+        "and should be made as widely known as possible. Your private key is in file:\n     "
+        "<signature ID>.key\nencrypted by your pass phrase. Your signature will be extremely "
+        "difficult to forge unless someone obtains this file AND guesses out your" +
+        " " + "pass phrase.";
+    HWND found = nullptr;
+    bool split = false;
+    for (HWND t : statics(status)) {
+        if (windowText(t) == paragraph) found = t;
+        split = split || windowText(t).rfind("and should be made", 0) == 0;
+    }
+    check(!split, "no second static starting mid-sentence");
+    if (!check(found != nullptr, "one static holds the whole paragraph")) return;
+    RECT client{};
+    GetClientRect(found, &client);
+    int need = wrappedHeight(paragraph, client.right);
+    check(need <= client.bottom, "the paragraph fits its static: " + std::to_string(need) + " of " +
+                                     std::to_string(client.bottom) + " pixels");
+}
+
 // The validity dialog: checks the defaults against the clock, tries a bad box, accepts.
 void validityDialog(bool detailed) {
     HWND v = waitDialog(kValidityTitle);
@@ -88,6 +188,7 @@ void validityDialog(bool detailed) {
                   to[2] == from[2] && to[3] == from[3] && to[4] == from[4] && to[5] == from[5],
               "To is From five years later");
         check(focusOf(v) == GetDlgItem(v, IDOK), "focus on OK");
+        checkValidityColumns(v);
         screenshot(v, "validity");
         std::string day = from[2];
         setItemText(v, IDC_VALIDITY_FIRST_BOX + 2, "12a");
@@ -193,6 +294,7 @@ std::string whileComputing(const std::string& exe, const std::string& sig) {
                "Signature Generation Status: Working.... Please wait...", "status line");
     checkEqual(itemText(status, IDC_GEN_PROMPT), "Please enter a pass phrase:", "prompt");
     check(focusOf(status) == GetDlgItem(status, IDC_GEN_PASSPHRASE), "focus on the pass phrase");
+    checkSignatureParagraph(status);
     pause(600);  // what the closed dialog covered is painted again
     screenshot(status, "status-working");
     typePassPhrase(status, "gui pass phrase");

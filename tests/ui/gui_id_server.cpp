@@ -257,6 +257,44 @@ void idServer(const std::string& exe) {
     if (!steps) return;
     pause(300);
     checkEqual(itemText(steps, IDC_STEP3), "Create\n  ZIP\n Files", "no signature left");
+
+    // A damaged key file: the form offers to remove it when it opens (No keeps it and shows the
+    // form's own words), Yes removes it, and an empty folder has the form's own message.
+    writeFileText(sig + "ZZshort.key", "0123456789");
+    press(steps, IDC_SUBMIT);
+    answerBox("Signature Data Corrupted",
+              "Signature data is corrupted for:\nZZshort\nDo you want to remove this signature?",
+              IDNO, "id-entry-corrupted-question", IDNO);
+    if (!(entry = waitDialog(kEntryTitle))) return;
+    checkEqual(itemText(entry, IDC_ENTRY_SELECTION),
+               "ID=ZZshort\r\nThe signature file is corrupted.\r\nDo not use this signature.\r\n",
+               "the form's text for a corrupted signature");
+    screenshot(entry, "id-entry-corrupted");
+    press(entry, IDCANCEL);
+    waitGone(entry);
+    press(steps, IDC_SUBMIT);
+    answerBox("Signature Data Corrupted",
+              "Signature data is corrupted for:\nZZshort\nDo you want to remove this signature?",
+              IDYES, "id-entry-corrupted-remove");
+    HWND none = waitDialog("Signature Not Found");
+    if (none) {
+        checkEqual(itemText(none, kMessageText),
+                   "No signature found in the signature folder:\n" + sig +
+                       "\n\nIf the folder is on a floppy disk or other removable medium and it is "
+                       "not properly inserted into the correct drive, please correct the problem "
+                       "and try again.\n\nIf your signature files are in a different folder, "
+                       "please change the signature folder by clicking the \"Signature Folder\" "
+                       "button.\n\nIf you have not generated a signature, you should generate one "
+                       "(click the \"Generate a New Signature\" button) before you submit it for "
+                       "notarization.",
+                   "the form's message for an empty folder");
+        screenshot(none, "id-entry-no-signature");
+        press(none, IDOK);
+        waitGone(none);
+    }
+    check(GetFileAttributesA((sig + "ZZshort.key").c_str()) == INVALID_FILE_ATTRIBUTES,
+          "Yes removed the damaged key file");
+    check(findDialog(kEntryTitle) == nullptr, "no form without a signature");
     press(steps, IDC_STEPS_EXIT);
     waitProgramEnd();
     checkEqual(setting("DefCemail"), "ann@example.org", "contact e-mail stored at exit");

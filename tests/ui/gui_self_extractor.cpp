@@ -75,6 +75,10 @@ void selfExtractor(const std::string& exe) {
                 "welcome text at first");
     checkEqual(itemText(options, IDC_SFXO_FOLDER), "\\unzipped\\", "folder at first");
     check(!enabled(options, IDC_SFXO_PROGRAM), "program field disabled while its box is off");
+    for (int field : {IDC_SFXO_WELCOME, IDC_SFXO_FOLDER, IDC_SFXO_PROGRAM}) {
+        check(SendMessageA(GetDlgItem(options, field), EM_GETLIMITTEXT, 0, 0) == 254,
+              "field " + std::to_string(field) + " holds at most 254 characters");
+    }
     setItemText(options, IDC_SFXO_WELCOME, "Welcome from the signing window.");
     screenshot(options, "self-extractor-options");
     press(options, IDOK);
@@ -111,7 +115,19 @@ void selfExtractor(const std::string& exe) {
     checkEqual(itemText(options, IDC_SFIO_PROGRAM), "_isdel.exe", "Delete on puts the name back");
     press(options, IDOK);
     waitGone(options);
+    // The archive holds no setup.exe: a warning in the log and a question, No the default.
+    answerBox("Setup Program Not in the Archive",
+              "The ZIP file:\n" + in +
+                  "a.b.zip\ndoes not hold the setup program:\nsetup.exe\n\n"
+                  "The self-installer will not be able to start it. Do you want to make the "
+                  "self-installer anyway?",
+              IDYES, "setup-program-not-in-archive", IDNO);
     for (int i = 0; i < 100 && itemText(signing, IDC_SERIAL_TEXT) != "9"; ++i) pause(100);
+    checkContains(itemText(signing, IDC_MESSAGES),
+                  "Making the self-installer....\r\nWarning: the ZIP file does not hold the setup "
+                  "program setup.exe.\r\nStart signing self-installer....\r\n",
+                  "the warning in the log");
+    screenshot(signing, "signing-log-after-self-installer");
     checkEqual(itemText(signing, IDC_STATUS),
                "The self-installer is successfully created and signed.", "installer status");
     checkEqual(verified(out + "setup-a.exe", t), "", "the self-installer verifies");

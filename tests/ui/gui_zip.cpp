@@ -81,10 +81,11 @@ void zipArchives(const std::string& exe) {
                "status");
     checkEqual(itemText(signing, IDC_SERIAL_TEXT), "8", "serial raised");
     checkContains(itemText(signing, IDC_MESSAGES),
-                  "Signed ZIP archive: " + out +
+                  "Files compressed: 4\r\nStart signing archive...\r\nSigned ZIP archive: " + out +
                       "signed.zip is successfully created.\r\n"
                       "Serial Number: 7    Time Stamp: ",
                   "log of the signed archive");
+    screenshot(signing, "signing-log-after-signed-zip");
     testtrailer::ReadTrailer t;
     checkEqual(verified(out + "signed.zip", t), "", "signed.zip verifies");
     check(t.serialNumber == 7, "serial 7 in the trailer");

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include "signer/help_guide.h"
+#include "packaging/sign_other_files.h"
 #include "signer/help_topics.h"
+#include "signer/help_window.h"
 #include "signer/viewers.h"
 #include "signer/win32/resource.h"
 #include "signer/win32/views.h"
+#include "tests/ui/window_driving.h"
 #include "tests/ui/window_pictures.h"
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/dialog.h"
@@ -27,23 +31,10 @@
 
 namespace {
 
-HWND waitDialog(const char* title) {
-    for (int i = 0; i < 200; ++i) {
-        HWND w = FindWindowA("#32770", title);
-        if (w && IsWindowVisible(w)) {
-            Sleep(200);
-            return w;
-        }
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-std::string textOf(HWND w) {
-    char buffer[2048] = "";
-    GetWindowTextA(w, buffer, sizeof buffer);
-    return buffer;
-}
+using gui::findChild;
+using gui::press;
+using gui::waitDialog;
+using gui::windowText;
 
 // Pictures go where the GUI tests keep theirs, when that folder is given.
 void picture(HWND w, const std::string& name) {
@@ -54,11 +45,6 @@ void picture(HWND w, const std::string& name) {
         if (c == '/') c = '\\';
     }
     saveWindowPicture(w, path);
-}
-
-void press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 TEST(Win32Texts, LineEndsForEditControls) {
@@ -98,7 +84,7 @@ TEST(Win32Ui, MessageBoxesAnswerWithTheButtonPressed) {
     std::thread helper([&] {
         HWND box = waitDialog("vanemark");
         if (!box) return;
-        seenText = textOf(GetDlgItem(box, 65535));
+        seenText = windowText(GetDlgItem(box, 65535));
         noIsDefault = (GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
         picture(box, "message-box");
         press(box, IDNO);
@@ -122,7 +108,7 @@ TEST(Win32Ui, PassPhraseDialogHandsBackTheTypedText) {
     std::thread helper([&] {
         HWND d = waitDialog("Please Enter Pass Phrase");
         if (!d) return;
-        prompt = textOf(GetDlgItem(d, IDC_PASS_PROMPT));
+        prompt = windowText(GetDlgItem(d, IDC_PASS_PROMPT));
         // The dialog may show before its focus is set; a loaded machine takes a while.
         for (int waited = 0; waited < 3000 && !focusOnBox; waited += 50) {
             GUITHREADINFO info{};
@@ -157,25 +143,6 @@ TEST(Win32Ui, PassPhraseDialogHandsBackTheTypedText) {
     EXPECT_EQ(none, "");
 }
 
-struct ChildSearch {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK matchChild(HWND child, LPARAM l) {
-    auto* s = reinterpret_cast<ChildSearch*>(l);
-    if (GetDlgCtrlID(child) != s->id) return TRUE;
-    s->found = child;
-    return FALSE;
-}
-
-// Searches every level below parent: the check box sits in the dialog's child panel.
-HWND findChild(HWND parent, int id) {
-    ChildSearch search{id, nullptr};
-    EnumChildWindows(parent, matchChild, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 TEST(Win32FileDialogs, OpenDialogWithACheckBoxPanel) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -190,7 +157,7 @@ TEST(Win32FileDialogs, OpenDialogWithACheckBoxPanel) {
         HWND d = waitDialog("Pick A File");
         if (!d) return;
         HWND box = findChild(d, 1200);
-        boxFound = box != nullptr && textOf(box) == "Sign in &text mode";
+        boxFound = box != nullptr && windowText(box) == "Sign in &text mode";
         SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
         HWND name = findChild(d, 1148);  // the Explorer-style name box
         if (!name) name = findChild(d, 1152);
@@ -272,7 +239,7 @@ TEST(Win32Dialogs, ModelessDialogFedFromAWorkerThread) {
     EXPECT_TRUE(dialog.done);
     EXPECT_EQ(dialog.steps, 50);
     EXPECT_EQ(SendMessageA(GetDlgItem(window, 9001), PBM_GETPOS, 0, 0), 100);
-    EXPECT_EQ(textOf(GetDlgItem(window, 9002)), "Step 100");
+    EXPECT_EQ(windowText(GetDlgItem(window, 9002)), "Step 100");
     picture(window, "progress");
     // Escape reaches the modeless dialog through the pump's dialog-key routing.
     PostMessageA(GetDlgItem(window, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -382,6 +349,62 @@ TEST(Win32Ui, HelpWithoutTheHelpFileOpensTheGuideAtTheTopic) {
     ui.showHelp(kHelpContents);
     EXPECT_EQ(opened, (std::vector<std::string>{"file:///C:/Quorvane/vanemark.html#signing-window",
                                                 "file:///C:/Quorvane/vanemark.html#contents"}));
+}
+
+// Without the help file and without a browser for the guide (as under Wine), every help context
+// shows its section of the guide in the program's own help window, which Close closes.
+TEST(Win32Ui, EveryHelpContextShowsItsSectionWhenNoBrowserTakesTheGuide) {
+    SignerUi ui("vanemark", "Z:\\no\\such\\folder\\vanemark.hlp");
+    registerSignerViews(ui);
+    int addresses = 0;
+    ui.openAddress = [&addresses](const std::string&) {
+        ++addresses;
+        return false;
+    };
+    ui.helpGuideAddress = [](int topic) {
+        return helpGuideAddress("C:\\Quorvane\\vanemark.html", topic);
+    };
+    const int topics[] = {kHelpContents,
+                          kHelpStepsWindow,
+                          kHelpSigningWindow,
+                          kHelpCertificateViewer,
+                          kHelpSerialNumber,
+                          kHelpFolderPicker,
+                          kHelpSignatureFolder,
+                          kHelpSelectSignature,
+                          kHelpSelfExtractorOptions,
+                          kHelpSelfInstallerOptions,
+                          kHelpValidityPeriod,
+                          kHelpEntropy,
+                          kHelpGenerationStatus,
+                          kHelpGenerationSummary,
+                          kHelpPassPhrase,
+                          kHelpUnnotarizedInformation,
+                          kHelpAbout,
+                          kHelpSignedFileSave};
+    for (int topic : topics) {
+        SCOPED_TRACE(topic);
+        std::string title, text;
+        bool closeIsDefault = false;
+        std::thread helper([&] {
+            HWND w = waitDialog(HelpWindow::kTitle);
+            if (!w) return;
+            title = windowText(GetDlgItem(w, IDC_HELP_TITLE));
+            text = windowText(GetDlgItem(w, IDC_HELP_TEXT));
+            closeIsDefault = gui::isDefault(w, IDCANCEL);
+            if (topic == kHelpSigningWindow) picture(w, "help-window");
+            press(w, IDCANCEL);
+        });
+        ui.showHelp(topic);
+        helper.join();
+        HelpWindow wanted(topic);
+        ASSERT_TRUE(wanted.found);
+        EXPECT_EQ(title, wanted.sectionTitle);
+        EXPECT_EQ(text, ui::win32::withCarriageReturns(wanted.text));
+        EXPECT_TRUE(closeIsDefault);
+        EXPECT_EQ(FindWindowA("#32770", HelpWindow::kTitle), nullptr) << "Close closed it";
+    }
+    EXPECT_EQ(addresses, static_cast<int>(std::size(topics)));
 }
 
 TEST(Win32Ui, AModelWithoutAViewIsAFaultNotACancel) {

@@ -26,11 +26,13 @@ bool startResults(const std::string& shots, const std::string& resultFile) {
 
 int endResults() {
     note(g_failures == 0 ? "RESULT PASS" : "RESULT FAIL " + std::to_string(g_failures));
-    std::fclose(g_result);
+    if (g_result) std::fclose(g_result);
+    g_result = nullptr;
     return g_failures == 0 ? 0 : 1;
 }
 
 void note(const std::string& line) {
+    if (!g_result) return;
     std::fprintf(g_result, "%s\n", line.c_str());
     std::fflush(g_result);
 }
@@ -104,6 +106,28 @@ std::string windowText(HWND w) {
 }
 
 std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
+
+namespace {
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchChild(HWND w, LPARAM l) {
+    auto* s = reinterpret_cast<ChildSearch*>(l);
+    if (GetDlgCtrlID(w) != s->id) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND findChild(HWND parent, int id) {
+    ChildSearch search{id, nullptr};
+    EnumChildWindows(parent, matchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 void setItemText(HWND dialog, int id, const std::string& text) {
     SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));

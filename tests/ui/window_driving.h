@@ -10,7 +10,8 @@ namespace gui {
 
 inline constexpr int kMessageText = 65535;  // the text of a message box
 
-// Opens the result file and makes the picture folder; false when the file cannot be made.
+// Opens the result file and makes the picture folder; false when the file cannot be made. Without
+// it (a test program of its own) checks are only counted.
 bool startResults(const std::string& shots, const std::string& resultFile);
 // Writes the closing "RESULT PASS" or "RESULT FAIL n" line and closes the file; the driver's exit
 // code (0 when every check passed).
@@ -31,6 +32,8 @@ HWND waitDialog(const std::string& title, int ms = 20000);
 bool waitGone(HWND w, int ms = 10000);
 std::string windowText(HWND w);
 std::string itemText(HWND dialog, int id);
+// A control anywhere below parent, inside the panels of file dialogs too.
+HWND findChild(HWND parent, int id);
 void setItemText(HWND dialog, int id, const std::string& text);
 bool enabled(HWND dialog, int id);
 // Posted, so that a modal window the button opens does not block the driver.

@@ -58,6 +58,7 @@ void Win32Ui::showHelp(int topic) {
     if (helpGuideAddress && GetFileAttributesA(helpFile_.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const std::string address = helpGuideAddress(topic);
         if (!address.empty() && openAddress && openAddress(address)) return;
+        if (showHelpWindow && showHelpWindow(topic)) return;
     }
     if (topic == 0) {
         WinHelpA(owner(), helpFile_.c_str(), HELP_CONTENTS, 0);

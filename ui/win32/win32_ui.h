@@ -48,6 +48,9 @@ class Win32Ui : public Ui {
     // address is opened (the platform's browser; tests put their own).
     std::function<std::string(int topic)> helpGuideAddress;
     std::function<bool(const std::string& address)> openAddress = platform::openAddress;
+    // When no browser takes the guide either: shows the topic in a window of the program's own;
+    // false when the program has nothing to show for it.
+    std::function<bool(int topic)> showHelpWindow;
 
     HWND owner() const;
 

@@ -426,14 +426,23 @@ int extractEntries(StubFile& file, const Directory& directory, const char* folde
     Extractor extractor(file, observer, journal, total);
     Member m;
     uint32_t position = directory.position;
+    // Members come folder by folder: the folders along the last one need no second look, which
+    // saves two file-system calls per part of the path for every member.
+    char made[MAX_PATH] = {};
     for (uint32_t i = 0; i < directory.entries; ++i, position = m.next) {
         readMember(file, directory, position, m);
         char target[MAX_PATH];
         textCopy(target, sizeof target, folder);
         textAppend(target, sizeof target, m.name);
-        if (!makeFolders(target, &journal)) {
-            setFailure("Cannot create the folder for", target);
-            return kStubFolderFailed;
+        char along[MAX_PATH];
+        textCopy(along, sizeof along, target);
+        *(strrchr(along, '\\') + 1) = 0;
+        if (strcmp(along, made) != 0) {
+            if (!makeFolders(target, &journal)) {
+                setFailure("Cannot create the folder for", target);
+                return kStubFolderFailed;
+            }
+            textCopy(made, sizeof made, along);
         }
         if (isFolderEntry(m.name)) continue;
         if (!overwrite && GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) {

@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "install/member_prefetch.h"
 #include "install/payload_reader.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -36,14 +39,12 @@ bool writeAll(FILE* out, const unsigned char* data, size_t n, uLong& crc) {
     return std::fwrite(data, 1, n, out) == n;
 }
 
-void showReadError(Extraction& extraction, ui::Icon icon) {
-    extraction.showError("Error reading zip file!", "Error", icon);
-}
-
-// The member's output so far, never beyond its declared size.
+// The member's output so far, never beyond its declared size: into its file, or to the sink of a
+// decoder working ahead of the member's turn.
 struct Output {
     FILE* file;
     uint32_t declared;
+    DecodeSink* sink = nullptr;
     uint64_t written = 0;
     bool tooLong = false;
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -54,11 +55,31 @@ struct Output {
             return false;
         }
         written += n;
-        return writeAll(file, data, n, crc);
+        if (sink == nullptr) return writeAll(file, data, n, crc);
+        crc = crc32(crc, data, static_cast<uInt>(n));
+        return sink->bytes(data, n);
     }
 };
 
-int copyStored(PayloadFile& archive, uint32_t size, Output& out, Extraction& extraction) {
+// Stands in for the extraction while a member is decoded ahead of its turn: passes the reads on
+// for the progress bar, and notes that something would have been shown (the member is then done
+// again in its turn, with its messages).
+struct ReadLog {
+    DecodeSink& sink;
+    bool failed = false;
+    void showError(const std::string&, const std::string&, ui::Icon) { failed = true; }
+    void addStoredBytes(uint64_t n) { sink.read(static_cast<uint32_t>(n)); }
+    void startDeflatedMember() {}
+    void addDeflatedBytes(uint64_t n) { sink.read(static_cast<uint32_t>(n)); }
+};
+
+template <class Progress>
+void showReadError(Progress& extraction, ui::Icon icon) {
+    extraction.showError("Error reading zip file!", "Error", icon);
+}
+
+template <class Progress>
+int copyStored(PayloadFile& archive, uint32_t size, Output& out, Progress& extraction) {
     unsigned char piece[kStoredPiece];
     for (uint32_t left = size; left > 0;) {
         size_t n = archive.read(piece, std::min<size_t>(left, sizeof piece));
@@ -91,7 +112,8 @@ class Inflater {
     bool ready_ = false;
 };
 
-int inflateMember(PayloadFile& archive, Output& out, Extraction& extraction) {
+template <class Progress>
+int inflateMember(PayloadFile& archive, Output& out, Progress& extraction) {
     unsigned char input[kDeflatedPiece];
     unsigned char window[kWindowSize];
     Inflater inflater;
@@ -173,6 +195,49 @@ int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::s
     }
     setLastWriteTime(fileName, header.modDate, header.modTime);
     return result;
+}
+
+bool decodeAhead(PayloadFile& archive, const MemberHeader& header, DecodeSink& sink) {
+    ReadLog log{sink};
+    Output out{nullptr, header.uncompressedSize, &sink};
+    int result = kExtractFailed;
+    if (header.method == kMethodStored) {
+        result = copyStored(archive, header.compressedSize, out, log);
+    } else if (header.method == kMethodDeflated) {
+        result = inflateMember(archive, out, log);
+    }
+    return result == kExtractOk && !log.failed && !out.tooLong && out.crc == header.crc32 &&
+           out.written == header.uncompressedSize;
+}
+
+int writeDecodedMember(const MemberHeader& header, const std::string& fileName,
+                       Extraction& extraction, const std::function<DecodedPiece()>& next) {
+    OutputFile file = createTarget(fileName);
+    if (!file) return kExtractFailed;
+    if (header.method == kMethodDeflated) extraction.startDeflatedMember();
+    bool writable = true;
+    for (;;) {
+        DecodedPiece piece = next();
+        for (uint32_t n : piece.reads) {
+            if (header.method == kMethodStored) {
+                extraction.addStoredBytes(n);
+            } else {
+                extraction.addDeflatedBytes(n);
+            }
+        }
+        const std::vector<uint8_t>& bytes = piece.bytes;
+        if (writable && !bytes.empty() &&
+            std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+            writable = false;
+        }
+        if (piece.last) {
+            if (!piece.decoded) return kNotDecoded;
+            break;
+        }
+    }
+    if (std::fclose(file.release()) != 0 || !writable) return kExtractFailed;
+    setLastWriteTime(fileName, header.modDate, header.modTime);
+    return kExtractOk;
 }
 
 }  // namespace install

@@ -10,26 +10,25 @@
 #include <vector>
 
 #include "crypto/byte_order.h"
+#include "install/member_prefetch.h"
+#include "install/zip_layout.h"
 #include "keystore/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/system_info.h"
 
 namespace install {
 
 namespace {
 
-constexpr size_t kEndRecordSearch = 32000;
-constexpr size_t kEndRecordSize = 22;
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kLocalHeaderSize = 30;
+using namespace zip_layout;
 
-constexpr uint8_t kEndSignature[] = {0x50, 0x4B, 0x05, 0x06};
-constexpr uint8_t kCentralSignature[] = {0x50, 0x4B, 0x01, 0x02};
-constexpr uint8_t kLocalSignature[] = {0x50, 0x4B, 0x03, 0x04};
+constexpr size_t kEndRecordSearch = kEndSearch;
+constexpr size_t kEndRecordSize = kEndSize;
+constexpr size_t kCentralHeaderSize = kCentralSize;
+constexpr size_t kLocalHeaderSize = kLocalSize;
 
-bool hasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
-    return std::equal(signature, signature + 4, p);
-}
+bool hasSignature(const uint8_t* p, uint32_t signature) { return get32(p) == signature; }
 
 struct EndRecord {
     uint64_t position = 0;
@@ -47,9 +46,9 @@ bool findEndRecord(PayloadFile& payload, uint64_t size, EndRecord& end) {
         const uint8_t* p = buffer.data() + i;
         if (!hasSignature(p, kEndSignature)) continue;
         end.position = size - tail + i;
-        end.entries = getLittleEndian16(p + 10);
-        end.directorySize = getLittleEndian(p + 12);
-        end.directoryOffset = getLittleEndian(p + 16);
+        end.entries = getLittleEndian16(p + kEndEntries);
+        end.directorySize = getLittleEndian(p + kEndDirectorySize);
+        end.directoryOffset = getLittleEndian(p + kEndDirectoryOffset);
         return true;
     }
     return false;
@@ -108,8 +107,70 @@ std::string firstLinkOnPath(const std::string& path) {
     return "";
 }
 
-int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string& installFolder,
-                   UninstallScript* script, Extraction& extraction, UnzipWindow* window) {
+// The members worth decoding ahead, found by a first walk of the directory that only reads; the
+// walk that writes checks everything again. entryJob maps each entry to its job, or -1.
+std::vector<MemberPrefetch::Job> planPrefetch(PayloadFile& payload, const EndRecord& end,
+                                              std::vector<int64_t>& entryJob) {
+    std::vector<MemberPrefetch::Job> jobs;
+    entryJob.assign(end.entries, -1);
+    int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
+    int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
+    for (unsigned entry = 0; entry < end.entries; ++entry) {
+        uint8_t central[kCentralHeaderSize];
+        uint8_t header[kLocalHeaderSize];
+        if (directory < 0 ||
+            !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
+            !hasSignature(central, kCentralSignature)) {
+            break;
+        }
+        directory += static_cast<int64_t>(kCentralHeaderSize) +
+                     getLittleEndian16(central + kCentralNameLength) +
+                     getLittleEndian16(central + kCentralExtraLength) +
+                     getLittleEndian16(central + kCentralCommentLength);
+        int64_t local = displacement + getLittleEndian(central + kCentralLocalOffset);
+        if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
+            !hasSignature(header, kLocalSignature)) {
+            break;
+        }
+        MemberPrefetch::Job job;
+        job.dataStart = static_cast<uint64_t>(local) + kLocalHeaderSize +
+                        getLittleEndian16(header + kLocalNameLength) +
+                        getLittleEndian16(header + kLocalExtraLength);
+        MemberHeader& m = job.header;
+        m.flags = getLittleEndian16(header + kLocalFlags);
+        m.method = getLittleEndian16(header + kLocalMethod);
+        m.modTime = getLittleEndian16(header + kLocalTime);
+        m.modDate = getLittleEndian16(header + kLocalDate);
+        m.crc32 = getLittleEndian(header + kLocalCrc);
+        m.compressedSize = getLittleEndian(header + kLocalCompressedSize);
+        m.uncompressedSize = getLittleEndian(header + kLocalUncompressedSize);
+        if (m.flags & kFlagSizesAfterData) {
+            m.crc32 = getLittleEndian(central + kCentralCrc);
+            m.compressedSize = getLittleEndian(central + kCentralCompressedSize);
+            m.uncompressedSize = getLittleEndian(central + kCentralUncompressedSize);
+        }
+        bool known = m.method == kMethodStored || m.method == kMethodDeflated;
+        if (!known || m.uncompressedSize == 0) continue;
+        entryJob[entry] = static_cast<int64_t>(jobs.size());
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+// One processor writes; the others, up to eight, decode ahead.
+unsigned prefetchWorkers() {
+    unsigned usable = platform::processorsAvailable();
+    return usable <= 1 ? 0 : std::min(usable - 1, 8u);
+}
+
+int extractEntries(PayloadFile& payload, const std::string& payloadPath, const EndRecord& end,
+                   const std::string& installFolder, UninstallScript* script,
+                   Extraction& extraction, UnzipWindow* window) {
+    std::vector<int64_t> entryJob;
+    unsigned workers = prefetchWorkers();
+    std::vector<MemberPrefetch::Job> jobs;
+    if (workers > 0) jobs = planPrefetch(payload, end, entryJob);
+    MemberPrefetch prefetch(payloadPath, std::move(jobs), workers);
     ClaimedRanges claimed;
     int64_t directory = static_cast<int64_t>(end.position) - end.directorySize;
     int64_t displacement = directory - static_cast<int64_t>(end.directoryOffset);
@@ -122,39 +183,43 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         if (directory < 0 ||
             !payload.readAt(static_cast<uint64_t>(directory), central, sizeof central) ||
             !hasSignature(central, kCentralSignature) ||
-            !readName(payload, getLittleEndian16(central + 28), centralName)) {
+            !readName(payload, getLittleEndian16(central + kCentralNameLength), centralName)) {
             return kExtractFailed;
         }
-        directory += static_cast<int64_t>(kCentralHeaderSize) + getLittleEndian16(central + 28) +
-                     getLittleEndian16(central + 30) + getLittleEndian16(central + 32);
+        directory += static_cast<int64_t>(kCentralHeaderSize) +
+                     getLittleEndian16(central + kCentralNameLength) +
+                     getLittleEndian16(central + kCentralExtraLength) +
+                     getLittleEndian16(central + kCentralCommentLength);
 
-        int64_t local = displacement + getLittleEndian(central + 42);
+        int64_t local = displacement + getLittleEndian(central + kCentralLocalOffset);
         uint8_t header[kLocalHeaderSize];
         if (local < 0 || !payload.readAt(static_cast<uint64_t>(local), header, sizeof header) ||
             !hasSignature(header, kLocalSignature) ||
-            !readName(payload, getLittleEndian16(header + 26), storedName) ||
+            !readName(payload, getLittleEndian16(header + kLocalNameLength), storedName) ||
             !payload.seek(static_cast<uint64_t>(local) + kLocalHeaderSize +
-                          getLittleEndian16(header + 26) + getLittleEndian16(header + 28))) {
+                          getLittleEndian16(header + kLocalNameLength) +
+                          getLittleEndian16(header + kLocalExtraLength))) {
             return kExtractFailed;
         }
 
         MemberHeader member;
-        member.flags = getLittleEndian16(header + 6);
-        member.method = getLittleEndian16(header + 8);
-        member.modTime = getLittleEndian16(header + 10);
-        member.modDate = getLittleEndian16(header + 12);
-        member.crc32 = getLittleEndian(header + 14);
-        member.compressedSize = getLittleEndian(header + 18);
-        member.uncompressedSize = getLittleEndian(header + 22);
+        member.flags = getLittleEndian16(header + kLocalFlags);
+        member.method = getLittleEndian16(header + kLocalMethod);
+        member.modTime = getLittleEndian16(header + kLocalTime);
+        member.modDate = getLittleEndian16(header + kLocalDate);
+        member.crc32 = getLittleEndian(header + kLocalCrc);
+        member.compressedSize = getLittleEndian(header + kLocalCompressedSize);
+        member.uncompressedSize = getLittleEndian(header + kLocalUncompressedSize);
         if (member.flags & kFlagSizesAfterData) {
-            member.crc32 = getLittleEndian(central + 16);
-            member.compressedSize = getLittleEndian(central + 20);
-            member.uncompressedSize = getLittleEndian(central + 24);
+            member.crc32 = getLittleEndian(central + kCentralCrc);
+            member.compressedSize = getLittleEndian(central + kCentralCompressedSize);
+            member.uncompressedSize = getLittleEndian(central + kCentralUncompressedSize);
         }
         // Two entries sharing a member (or part of one) would write its data twice over.
         const uint64_t start = static_cast<uint64_t>(local);
-        const uint64_t extent = kLocalHeaderSize + getLittleEndian16(header + 26) +
-                                getLittleEndian16(header + 28) + uint64_t{member.compressedSize};
+        const uint64_t extent = kLocalHeaderSize + getLittleEndian16(header + kLocalNameLength) +
+                                getLittleEndian16(header + kLocalExtraLength) +
+                                uint64_t{member.compressedSize};
         if (!claimed.claim(start, start + extent)) {
             extraction.showError("Error reading zip file!", "Error", ui::Icon::Error);
             return kExtractFailed;
@@ -163,7 +228,7 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         // The names decide where files land: one that leaves the install folder is refused, and
         // so is one that would be cut (two members could end up under one name).
         std::string name = memberPath(storedName);
-        const uint16_t storedLength = getLittleEndian16(header + 26);
+        const uint16_t storedLength = getLittleEndian16(header + kLocalNameLength);
         if (storedLength > kMaxMemberName || storedName.find('\0') != std::string::npos) {
             extraction.showError("The file name\n" + name + "\nis longer than " +
                                      std::to_string(kMaxMemberName) + " characters.",
@@ -190,7 +255,15 @@ int extractEntries(PayloadFile& payload, const EndRecord& end, const std::string
         if (window) window->setText("Extracting: " + name);
         // Listed before it is written, so that a rollback also removes a half-written member.
         if (script) script->writeLine("File:" + installFolder + name);
-        int result = ExtractMember(payload, member, name, extraction);
+        int result = kNotDecoded;
+        Extraction::ProgressMark before = extraction.progressMark();
+        if (prefetch.active() && entry < entryJob.size() && entryJob[entry] >= 0) {
+            result = prefetch.write(static_cast<size_t>(entryJob[entry]), name, extraction);
+        }
+        if (result == kNotDecoded) {
+            extraction.rewindProgress(before);
+            result = ExtractMember(payload, member, name, extraction);
+        }
         if (result != kExtractOk) return result;
     }
     return kExtractOk;
@@ -221,7 +294,7 @@ void Extraction::updateBar() {
     if (window_ == nullptr || payloadSize_ == 0) return;
     int position = static_cast<int>(
         std::min<uint64_t>(kProgressRange, kProgressRange * processed_ / payloadSize_));
-    if (position != position_) {
+    if (position > position_) {
         position_ = position;
         window_->setPosition(position);
     }
@@ -236,19 +309,7 @@ std::string memberPath(const std::string& storedName) {
 }
 
 bool staysInInstallFolder(const std::string& path) {
-    const char separator = platform::pathSeparator();
-    if (!path.empty() && path[0] == separator) return false;
-    if (path.size() >= 2 && path[1] == ':') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = std::min(path.find(separator, start), path.size());
-        std::string part = path.substr(start, end - start);
-        // Windows drops trailing dots and blanks, so ". ." and "..." name the parent too.
-        bool onlyDotsAndBlanks = part.find_first_not_of(". ") == std::string::npos;
-        if (onlyDotsAndBlanks && std::count(part.begin(), part.end(), '.') >= 2) return false;
-        start = end + 1;
-    }
-    return true;
+    return checkMemberName(path.c_str(), platform::pathSeparator()) == NameCheck::Ok;
 }
 
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
@@ -270,7 +331,7 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
 
     WindowShown shown(window, "Installing files to: " + folder, "Decompressing: " + payloadPath);
     Extraction extraction(ui, window, size);
-    return extractEntries(payload, end, folder, script, extraction, window);
+    return extractEntries(payload, payloadPath, end, folder, script, extraction, window);
 }
 
 bool ListPayloadFiles(const std::string& archivePath, std::vector<std::string>& names) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "install/payload_file.h"
+#include "install/zip_layout.h"
 #include "install/uninstall_script.h"
 #include "ui/ui.h"
 
@@ -51,9 +52,9 @@ struct MemberHeader {
     uint32_t uncompressedSize = 0;
 };
 
-inline constexpr uint16_t kFlagSizesAfterData = 8;
-inline constexpr uint16_t kMethodStored = 0;
-inline constexpr uint16_t kMethodDeflated = 8;
+inline constexpr uint16_t kFlagSizesAfterData = zip_layout::kFlagSizesAfterData;
+inline constexpr uint16_t kMethodStored = zip_layout::kMethodStored;
+inline constexpr uint16_t kMethodDeflated = zip_layout::kMethodDeflated;
 
 // What one extraction shares between its members: where messages go, the window and the amount
 // processed for the progress bar.
@@ -70,6 +71,17 @@ class Extraction {
     void startDeflatedMember() { deflatedRead_ = deflatedCounted_ = 0; }
     void addDeflatedBytes(uint64_t n);
     uint64_t processed() const { return processed_; }
+    // Where the count stands, and back to it: a member decoded ahead that failed is counted
+    // again when it is done in its turn. The bar never moves back.
+    struct ProgressMark {
+        uint64_t processed, deflatedRead, deflatedCounted;
+    };
+    ProgressMark progressMark() const { return {processed_, deflatedRead_, deflatedCounted_}; }
+    void rewindProgress(const ProgressMark& mark) {
+        processed_ = mark.processed;
+        deflatedRead_ = mark.deflatedRead;
+        deflatedCounted_ = mark.deflatedCounted;
+    }
 
   private:
     void updateBar();
@@ -116,8 +128,9 @@ int MakeFolders(ui::Ui& ui, const std::string& path, size_t length);
 // A member's name as the reader uses it: cut at 260 characters (and at a NUL), with both kinds of
 // slash turned into the platform's separator.
 std::string memberPath(const std::string& storedName);
-// False for a name that would leave the install folder: an absolute path, a drive, or a ".."
-// component (also in the forms Windows reads as "..", with trailing dots or blanks).
+// False for a name that would leave the install folder or names a device: an absolute path, a
+// drive, a part of only dots and blanks (the forms Windows reads as "." or ".."), or a device
+// name such as CON or aux.txt (the check the stubs make too).
 bool staysInInstallFolder(const std::string& path);
 
 }  // namespace install

@@ -47,7 +47,7 @@ bool moveFileReplacing(const std::string& from, const std::string& to);
 // output is absent, not a regular file or the input itself, nor on Windows, which has no such
 // hint. finish, called before the output is replaced, and the destructor wait for the thread.
 class OutputCacheDrop {
-public:
+  public:
     OutputCacheDrop(const std::string& output, const std::string& input);
     ~OutputCacheDrop() { finish(); }
     void finish() {
@@ -56,13 +56,14 @@ public:
     OutputCacheDrop(const OutputCacheDrop&) = delete;
     OutputCacheDrop& operator=(const OutputCacheDrop&) = delete;
 
-private:
+  private:
     std::thread worker_;
 };
 
 struct FoundFile {
-    std::string name;  // name only, without the folder
-    bool isFolder = false;
+    std::string name;       // name only, without the folder
+    bool isFolder = false;  // of what a link leads to
+    bool isLink = false;    // the entry itself is a symbolic link or a reparse point
     uint64_t size = 0;
     uint64_t creationTime = 0;  // file-time units
 };
@@ -87,6 +88,11 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
 // True when the name itself is a symbolic link (natively) or a reparse point (Windows: symbolic
 // links and junctions), whatever it points at.
 bool isLink(const std::string& path);
+
+// The absolute path of the file or folder that path leads to, every link on the way followed, or
+// "" when it does not exist or cannot be resolved. Two paths that lead to the same place give the
+// same text.
+std::string resolvedPath(const std::string& path);
 
 // Creates or truncates a file for binary writing without following a link at the name (a link is
 // refused, never written through); on Windows nobody else may open the file while it is open.

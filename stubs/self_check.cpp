@@ -62,8 +62,11 @@ bool wordRows(const char*& p, const char* end, uint32_t words[32]) {
     return true;
 }
 
-bool digestPrefix(StubFile& file, uint32_t length, uint8_t digest[16]) {
-    const uint32_t kChunk = 32768;
+// The digest of the file's first length bytes, of which those from tailStart on are already in
+// tail: each byte is read from the file once.
+bool digestPrefix(StubFile& file, uint32_t length, uint32_t tailStart, const char* tail,
+                  uint8_t digest[16]) {
+    const uint32_t kChunk = 262144;
     uint8_t* buffer = static_cast<uint8_t*>(malloc(kChunk));
     if (!buffer || !file.seek(0)) {
         free(buffer);
@@ -72,12 +75,13 @@ bool digestPrefix(StubFile& file, uint32_t length, uint8_t digest[16]) {
     Md5Context context;
     md5Init(&context);
     bool ok = true;
-    for (uint32_t done = 0; done < length && ok;) {
-        uint32_t n = length - done < kChunk ? length - done : kChunk;
+    for (uint32_t done = 0; done < tailStart && ok;) {
+        uint32_t n = tailStart - done < kChunk ? tailStart - done : kChunk;
         ok = file.read(buffer, n) == static_cast<int32_t>(n);
         md5Update(&context, buffer, n);
         done += n;
     }
+    md5Update(&context, tail, length - tailStart);
     md5Final(digest, &context);
     free(buffer);
     return ok;
@@ -127,7 +131,8 @@ bool checkOwnSignature(StubFile& file, const char* expectedId, SelfCheck& check)
     if (!parsed) return refuse("the signature trailer is damaged");
 
     uint8_t digest[16];
-    if (!digestPrefix(file, signedEnd, digest)) return refuse("the file cannot be read");
+    if (!digestPrefix(file, signedEnd, tailStart, text, digest))
+        return refuse("the file cannot be read");
     int bits = 0;
     uint8_t block[64] = {};
     if (recoverMessage(modulus, signature, bits, block) != 0 || bits != 256)

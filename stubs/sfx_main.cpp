@@ -128,6 +128,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (rc != kStubOk) return reportFailure(rc, kTitle, run.line.silent);
     rc = openOwnArchive(run.file, kTextCount, run.options, run.check);
     if (rc != kStubOk) return reportFailure(rc, kTitle, run.line.silent);
+    // Only the archive's maker may send its files into the root of a drive.
+    if (run.line.folder[0] && isRootFolder(run.line.folder) &&
+        !textEqualNoCase(run.line.folder, optionText(run.options, kFolderText))) {
+        setFailure("The /D= folder is the root of a drive; name a folder on it", run.line.folder);
+        return reportFailure(kStubBadOption, kTitle, run.line.silent);
+    }
     if (run.line.silent) {
         char folder[MAX_PATH];
         const char* typed =

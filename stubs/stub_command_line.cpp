@@ -20,22 +20,43 @@ const char* skipProgram(const char* p) {
     return p;
 }
 
+// The folder of /D=, as setup reads it: the rest of the line, with or without quotes around the
+// whole argument ("/D=C:\My Folder") or the folder alone (/D="C:\My Folder\"); a backslash
+// before a closing quote may be written doubled.
+int readFolder(const char* value, bool quoted, StubCommandLine& line) {
+    if (*value == '"') {
+        quoted = true;
+        ++value;
+    }
+    // Cut short, the name would be another folder's.
+    if (textLength(value) >= sizeof line.folder) {
+        setFailure("The folder name is too long");
+        return kStubFolderFailed;
+    }
+    textCopy(line.folder, sizeof line.folder, value);
+    size_t n = textLength(line.folder);
+    // Trailing blanks are no part of a folder name.
+    while (n && line.folder[n - 1] == ' ') line.folder[--n] = 0;
+    if (quoted && n && line.folder[n - 1] == '"') {
+        line.folder[--n] = 0;
+        if (n >= 2 && line.folder[n - 1] == '\\' && line.folder[n - 2] == '\\')
+            line.folder[--n] = 0;
+    }
+    while (n && line.folder[n - 1] == ' ') line.folder[--n] = 0;
+    if (n == 0) {
+        setFailure("The /D= option names no folder");
+        return kStubBadOption;
+    }
+    return kStubOk;
+}
+
 }  // namespace
 
 int readCommandLine(StubCommandLine& line) {
     for (const char* p = skipBlanks(skipProgram(GetCommandLineA())); *p; p = skipBlanks(p)) {
-        if ((p[0] == '/' || p[0] == '-') && (p[1] == 'D' || p[1] == 'd') && p[2] == '=') {
-            // Cut short, the name would be another folder's.
-            if (textLength(p + 3) >= sizeof line.folder) {
-                setFailure("The folder name is too long");
-                return kStubFolderFailed;
-            }
-            textCopy(line.folder, sizeof line.folder, p + 3);
-            // Trailing blanks are no part of a folder name.
-            for (size_t n = textLength(line.folder); n && line.folder[n - 1] == ' ';)
-                line.folder[--n] = 0;
-            return kStubOk;
-        }
+        const char* q = *p == '"' ? p + 1 : p;
+        if ((q[0] == '/' || q[0] == '-') && (q[1] == 'D' || q[1] == 'd') && q[2] == '=')
+            return readFolder(q + 3, q != p, line);
         const char* end = p;
         while (*end && *end != ' ' && *end != '\t') ++end;
         if (end - p == 2 && (p[0] == '/' || p[0] == '-') && (p[1] == 'S' || p[1] == 's')) {
@@ -49,6 +70,19 @@ int readCommandLine(StubCommandLine& line) {
         p = end;
     }
     return kStubOk;
+}
+
+bool isRootFolder(const char* typed) {
+    char full[MAX_PATH];
+    if (typed[0] && typed[1] == ':' && typed[2] == 0) return true;  // the drive's current folder
+    DWORD n = GetFullPathNameA(typed, MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return false;
+    while (n > 1 && full[n - 1] == '\\') full[--n] = 0;
+    if (full[1] == ':') return n <= 2;
+    // A share: \\server\share is its own root.
+    int separators = 0;
+    for (const char* c = full + 2; *c; ++c) separators += *c == '\\';
+    return full[0] == '\\' && full[1] == '\\' && separators <= 1;
 }
 
 bool ownPath(char (&path)[MAX_PATH]) {

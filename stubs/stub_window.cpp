@@ -26,9 +26,9 @@ ReplaceAnswer DialogProgress::askReplace(const char* path) {
     return answer == IDNO ? ReplaceAnswer::Skip : ReplaceAnswer::Cancel;
 }
 
-void DialogProgress::progress(uint32_t done, uint32_t total) {
+void DialogProgress::progress(uint64_t done, uint64_t total) {
     if (!dialog_) return;
-    int percent = total ? static_cast<int>(uint64_t{done} * 100 / total) : 100;
+    int percent = total ? static_cast<int>(done * 100 / total) : 100;
     if (percent != shown_) {
         shown_ = percent;
         SendDlgItemMessageA(dialog_, bar_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);

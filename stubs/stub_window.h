@@ -17,7 +17,7 @@ class DialogProgress : public ExtractObserver {
     DialogProgress(HWND dialog, int bar, bool askBeforeReplacing)
         : dialog_(dialog), bar_(bar), ask_(askBeforeReplacing) {}
     ReplaceAnswer askReplace(const char* path) override;
-    void progress(uint32_t done, uint32_t total) override;
+    void progress(uint64_t done, uint64_t total) override;
 
   private:
     HWND dialog_;

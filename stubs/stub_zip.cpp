@@ -10,19 +10,15 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "install/zip_layout.h"
 #include "stubs/stub_report.h"
+
+using namespace zip_layout;
 
 namespace {
 
-constexpr uint32_t kEndSearch = 32000;
-constexpr uint32_t kEndSize = 22;
-constexpr uint32_t kCentralSize = 46;
-constexpr uint32_t kLocalSize = 30;
 constexpr uint32_t kInChunk = 16384;
 constexpr uint32_t kOutChunk = 32768;
-
-uint32_t get16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
-uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
 
 struct Directory {
     uint32_t position = 0;  // of the first central header in the file
@@ -39,13 +35,13 @@ bool findDirectory(StubFile& file, uint32_t start, uint32_t end, Directory& dire
     if (buffer && file.readAt(end - tail, buffer, tail)) {
         for (uint32_t i = tail - kEndSize + 1; i-- > 0 && !found;) {
             const uint8_t* p = buffer + i;
-            if (get32(p) != 0x06054B50) continue;
+            if (get32(p) != kEndSignature) continue;
             uint32_t at = end - tail + i;
-            uint32_t size = get32(p + 12);
+            uint32_t size = get32(p + kEndDirectorySize);
             if (size > at - start) break;
             directory.position = at - size;
-            directory.entries = get16(p + 10);
-            directory.displacement = int64_t{directory.position} - get32(p + 16);
+            directory.entries = get16(p + kEndEntries);
+            directory.displacement = int64_t{directory.position} - get32(p + kEndDirectoryOffset);
             found = true;
         }
     }
@@ -63,53 +59,165 @@ struct Member {
     uint32_t next = 0;  // the next central header
 };
 
+// A name is UTF-8 when the archive flags it so, else in code page 437; the file functions take
+// the process's code page, UTF-8 wherever the manifest's choice is honoured. A character that code
+// page cannot hold refuses the name, never a stand-in that could make another name.
+bool toProcessCodePage(char (&name)[MAX_PATH], bool utf8) {
+    bool plain = true;
+    for (const char* p = name; *p; ++p) plain = plain && static_cast<unsigned char>(*p) < 0x80;
+    UINT from = utf8 ? CP_UTF8 : 437;
+    if (plain || GetACP() == from) return true;
+    WCHAR wide[MAX_PATH];
+    int n = MultiByteToWideChar(from, utf8 ? MB_ERR_INVALID_CHARS : 0, name, -1, wide, MAX_PATH);
+    if (n == 0) return false;
+    BOOL lost = FALSE;
+    bool toUtf8 = GetACP() == CP_UTF8;
+    n = WideCharToMultiByte(CP_ACP, toUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, name, MAX_PATH,
+                            nullptr, toUtf8 ? nullptr : &lost);
+    return n != 0 && !lost;
+}
+
 // Reads the central header at position and the member's name, with slashes as backslashes.
 bool readMember(StubFile& file, const Directory& directory, uint32_t position, Member& member) {
     uint8_t h[kCentralSize];
-    if (!file.readAt(position, h, sizeof h) || get32(h) != 0x02014B50) return false;
-    uint32_t nameLength = get16(h + 28);
+    if (!file.readAt(position, h, sizeof h) || get32(h) != kCentralSignature) return false;
+    uint32_t nameLength = get16(h + kCentralNameLength);
     if (nameLength == 0 || nameLength >= sizeof member.name) return false;
     if (!file.readAt(position + kCentralSize, member.name, nameLength)) return false;
     member.name[nameLength] = 0;
-    for (uint32_t i = 0; i < nameLength; ++i) {
-        if (member.name[i] == '/') member.name[i] = '\\';
-        if (member.name[i] == 0) return false;
+    if (textLength(member.name) != nameLength) return false;
+    if (!toProcessCodePage(member.name, get16(h + kCentralFlags) & kFlagUtf8Name)) return false;
+    for (char* p = member.name; *p; ++p) {
+        if (*p == '/') *p = '\\';
     }
-    member.method = get16(h + 10);
-    member.crc = get32(h + 16);
-    member.compressedSize = get32(h + 20);
-    member.size = get32(h + 24);
-    int64_t local = directory.displacement + get32(h + 42);
+    member.method = get16(h + kCentralMethod);
+    member.crc = get32(h + kCentralCrc);
+    member.compressedSize = get32(h + kCentralCompressedSize);
+    member.size = get32(h + kCentralUncompressedSize);
+    int64_t local = directory.displacement + get32(h + kCentralLocalOffset);
     if (local < 0 || local > 0xFFFFFFFF) return false;
     member.local = static_cast<uint32_t>(local);
-    member.next = position + kCentralSize + nameLength + get16(h + 30) + get16(h + 32);
+    member.next = position + kCentralSize + nameLength + get16(h + kCentralExtraLength) +
+                  get16(h + kCentralCommentLength);
     return true;
 }
 
 bool isFolderEntry(const char* name) { return name[textLength(name) - 1] == '\\'; }
 
+// Writes no byte past the size the archive declares: a member that claims 1,000 bytes and inflates
+// to far more stops there.
 class Output {
   public:
-    explicit Output(HANDLE h) : handle_(h) {}
+    Output(HANDLE h, uint32_t limit) : handle_(h), limit_(limit) {}
     bool write(const uint8_t* bytes, uint32_t n) {
+        if (n > limit_ - written_) {
+            tooLong_ = true;
+            return false;
+        }
         crc_ = crc32(crc_, bytes, n);
         written_ += n;
         DWORD done = 0;
-        return WriteFile(handle_, bytes, n, &done, nullptr) && done == n;
+        writeFailed_ = !WriteFile(handle_, bytes, n, &done, nullptr) || done != n;
+        return !writeFailed_;
     }
     uint32_t crc() const { return static_cast<uint32_t>(crc_); }
     uint32_t written() const { return written_; }
+    bool tooLong() const { return tooLong_; }
+    bool writeFailed() const { return writeFailed_; }
 
   private:
     HANDLE handle_;
+    uint32_t limit_;
+    bool tooLong_ = false;
+    bool writeFailed_ = false;
     uLong crc_ = crc32(0, nullptr, 0);
     uint32_t written_ = 0;
 };
 
+// What this run has put in place, so that a failure later in the archive can take it back: the
+// folders it made, the files it created and the files it replaced, which wait under a scratch name
+// beside them until the run ends. Records lie end to end (kind, path, the file kept aside, and
+// their length last), so they can be walked from the newest.
+class Journal {
+  public:
+    Journal() = default;
+    ~Journal() { free(bytes_); }
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    bool note(char kind, const char* path, const char* aside = "");
+    // Newest first: files deleted, replaced files back, folders removed.
+    void undo();
+    // The replaced files are gone for good.
+    void commit();
+
+    static constexpr char kFolder = 'D';
+    static constexpr char kCreated = 'F';
+    static constexpr char kReplaced = 'R';
+
+  private:
+    char* bytes_ = nullptr;
+    uint32_t used_ = 0;
+    uint32_t size_ = 0;
+};
+
+bool Journal::note(char kind, const char* path, const char* aside) {
+    uint32_t pathLength = static_cast<uint32_t>(textLength(path)) + 1;
+    uint32_t asideLength = static_cast<uint32_t>(textLength(aside)) + 1;
+    uint32_t length = 1 + pathLength + asideLength + 2;
+    if (used_ + length > size_) {
+        uint32_t size = size_ ? size_ * 2 : 16384;
+        while (size < used_ + length) size *= 2;
+        char* grown = static_cast<char*>(realloc(bytes_, size));
+        if (!grown) return false;
+        bytes_ = grown;
+        size_ = size;
+    }
+    char* p = bytes_ + used_;
+    *p++ = kind;
+    memcpy(p, path, pathLength);
+    memcpy(p + pathLength, aside, asideLength);
+    p += pathLength + asideLength;
+    p[0] = static_cast<char>(length & 0xFF);
+    p[1] = static_cast<char>(length >> 8);
+    used_ += length;
+    return true;
+}
+
+void Journal::undo() {
+    for (uint32_t end = used_; end > 0;) {
+        uint32_t length = static_cast<uint8_t>(bytes_[end - 2]) |
+                          uint32_t{static_cast<uint8_t>(bytes_[end - 1])} << 8;
+        end -= length;
+        const char* path = bytes_ + end + 1;
+        const char* aside = path + textLength(path) + 1;
+        if (bytes_[end] == kFolder) {
+            RemoveDirectoryA(path);
+        } else {
+            DeleteFileA(path);
+            if (bytes_[end] == kReplaced) MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING);
+        }
+    }
+    used_ = 0;
+}
+
+void Journal::commit() {
+    for (uint32_t at = 0; at < used_;) {
+        const char* path = bytes_ + at + 1;
+        const char* aside = path + textLength(path) + 1;
+        if (bytes_[at] == kReplaced) {
+            SetFileAttributesA(aside, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(aside);
+        }
+        at = static_cast<uint32_t>(aside - bytes_) + static_cast<uint32_t>(textLength(aside)) + 3;
+    }
+    used_ = 0;
+}
+
 class Extractor {
   public:
-    Extractor(StubFile& file, ExtractObserver& observer, uint32_t total)
-        : file_(file), observer_(observer), total_(total) {}
+    Extractor(StubFile& file, ExtractObserver& observer, Journal& journal, uint64_t total)
+        : file_(file), observer_(observer), journal_(journal), total_(total) {}
     ~Extractor() {
         free(in_);
         free(out_);
@@ -120,8 +228,9 @@ class Extractor {
     int member(const Member& m, const char* target);
 
   private:
-    bool copyData(const Member& m, Output& out, bool& writeFailed);
-    bool inflateData(const Member& m, Output& out, bool& writeFailed);
+    bool copyData(const Member& m, Output& out);
+    bool inflateData(const Member& m, Output& out);
+    bool putInPlace(const char* scratch, const char* folder, const char* target);
     void advance(uint32_t n) {
         done_ += n;
         observer_.progress(done_, total_);
@@ -129,30 +238,31 @@ class Extractor {
 
     StubFile& file_;
     ExtractObserver& observer_;
-    uint32_t total_;
-    uint32_t done_ = 0;
+    Journal& journal_;
+    uint64_t total_;
+    uint64_t done_ = 0;
     uint8_t* in_ = static_cast<uint8_t*>(malloc(kInChunk));
     uint8_t* out_ = static_cast<uint8_t*>(malloc(kOutChunk));
 };
 
-bool Extractor::copyData(const Member& m, Output& out, bool& writeFailed) {
+bool Extractor::copyData(const Member& m, Output& out) {
     for (uint32_t left = m.compressedSize; left;) {
         uint32_t n = left < kInChunk ? left : kInChunk;
-        if (file_.read(in_, n) != static_cast<int32_t>(n)) return false;
-        if (!out.write(in_, n)) return !(writeFailed = true);
+        if (file_.read(in_, n) != static_cast<int32_t>(n) || !out.write(in_, n)) return false;
         left -= n;
         advance(n);
     }
     return true;
 }
 
-bool Extractor::inflateData(const Member& m, Output& out, bool& writeFailed) {
+bool Extractor::inflateData(const Member& m, Output& out) {
     z_stream z;
     memset(&z, 0, sizeof z);
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
     uint32_t left = m.compressedSize;
     int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
+    bool written = true;
+    while (rc != Z_STREAM_END && written) {
         if (z.avail_in == 0) {
             uint32_t n = left < kInChunk ? left : kInChunk;
             if (n == 0 || file_.read(in_, n) != static_cast<int32_t>(n)) break;
@@ -165,13 +275,10 @@ bool Extractor::inflateData(const Member& m, Output& out, bool& writeFailed) {
         z.avail_out = kOutChunk;
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
-        if (!out.write(out_, kOutChunk - z.avail_out)) {
-            writeFailed = true;
-            break;
-        }
+        written = out.write(out_, kOutChunk - z.avail_out);
     }
     inflateEnd(&z);
-    return rc == Z_STREAM_END && !writeFailed;
+    return rc == Z_STREAM_END && written;
 }
 
 void setTime(HANDLE h, uint32_t dosTime, uint32_t dosDate) {
@@ -181,14 +288,33 @@ void setTime(HANDLE h, uint32_t dosTime, uint32_t dosDate) {
         SetFileTime(h, nullptr, nullptr, &utc);
 }
 
+// A file already at the target waits under a scratch name until the run succeeds.
+bool Extractor::putInPlace(const char* scratch, const char* folder, const char* target) {
+    if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
+        return journal_.note(Journal::kCreated, target) && MoveFileExA(scratch, target, 0);
+    }
+    char aside[MAX_PATH];
+    if (!GetTempFileNameA(folder, "qvo", 0, aside)) return false;
+    if (!MoveFileExA(target, aside, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(aside);
+        return false;
+    }
+    if (!journal_.note(Journal::kReplaced, target, aside)) {
+        MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING);
+        return false;
+    }
+    return MoveFileExA(scratch, target, 0) != 0;
+}
+
 int Extractor::member(const Member& m, const char* target) {
     uint8_t h[kLocalSize];
     if (!in_ || !out_) {
         setFailure("Out of memory");
         return kStubExtractFailed;
     }
-    if (!file_.readAt(m.local, h, sizeof h) || get32(h) != 0x04034B50 ||
-        !file_.seek(m.local + kLocalSize + get16(h + 26) + get16(h + 28))) {
+    if (!file_.readAt(m.local, h, sizeof h) || get32(h) != kLocalSignature ||
+        !file_.seek(m.local + kLocalSize + get16(h + kLocalNameLength) +
+                    get16(h + kLocalExtraLength))) {
         setFailure("The archive is damaged", m.name);
         return kStubDamaged;
     }
@@ -207,20 +333,20 @@ int Extractor::member(const Member& m, const char* target) {
         setFailure("Cannot create the file", target);
         return kStubExtractFailed;
     }
-    Output output(out);
-    bool writeFailed = false;
-    bool ok =
-        m.method == 0 ? copyData(m, output, writeFailed) : inflateData(m, output, writeFailed);
-    if (ok) setTime(out, get16(h + 10), get16(h + 12));
+    Output output(out, m.size);
+    bool ok = m.method == kMethodStored ? copyData(m, output) : inflateData(m, output);
+    if (ok) setTime(out, get16(h + kLocalTime), get16(h + kLocalDate));
     CloseHandle(out);
     const char* why = nullptr;
-    if (writeFailed)
+    if (output.tooLong())
+        why = "The file is larger than the archive says";
+    else if (output.writeFailed())
         why = "Cannot write the file (is the disk full?)";
     else if (!ok)
         why = "The archive is damaged";
     else if (output.crc() != m.crc || output.written() != m.size)
         why = "The file does not match its check value";
-    else if (!MoveFileExA(scratch, target, MOVEFILE_REPLACE_EXISTING))
+    else if (!putInPlace(scratch, folder, target))
         why = "Cannot put the file in place";
     if (why) {
         DeleteFileA(scratch);
@@ -230,27 +356,8 @@ int Extractor::member(const Member& m, const char* target) {
     return kStubOk;
 }
 
-}  // namespace
-
-bool staysInFolder(const char* name) {
-    if (name[0] == '\\' || strchr(name, ':')) return false;
-    for (const char* part = name; *part;) {
-        const char* end = part;
-        int dots = 0;
-        bool onlyDotsAndBlanks = true;
-        for (; *end && *end != '\\'; ++end) {
-            if (*end == '.')
-                ++dots;
-            else if (*end != ' ')
-                onlyDotsAndBlanks = false;
-        }
-        if (onlyDotsAndBlanks && dots >= 2) return false;
-        part = *end ? end + 1 : end;
-    }
-    return true;
-}
-
-bool makeFoldersAlong(const char* path) {
+// Creates every folder along path up to its last backslash, noting those this run made.
+bool makeFolders(const char* path, Journal* journal) {
     char partial[MAX_PATH];
     size_t length = textLength(path);
     if (length >= sizeof partial) return false;
@@ -266,7 +373,9 @@ bool makeFoldersAlong(const char* path) {
         if (path[i] != '\\') continue;
         memcpy(partial, path, i);
         partial[i] = 0;
-        if (!CreateDirectoryA(partial, nullptr)) {
+        if (CreateDirectoryA(partial, nullptr)) {
+            if (journal && !journal->note(Journal::kFolder, partial)) return false;
+        } else {
             DWORD attributes = GetFileAttributesA(partial);
             if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
                 return false;
@@ -275,49 +384,65 @@ bool makeFoldersAlong(const char* path) {
     return true;
 }
 
-int extractArchive(StubFile& file, uint32_t archiveStart, uint32_t archiveEnd, const char* folder,
-                   bool overwrite, ExtractObserver& observer) {
-    Directory directory;
-    if (archiveEnd < archiveStart || !findDirectory(file, archiveStart, archiveEnd, directory)) {
-        setFailure("The file holds no readable archive");
-        return kStubDamaged;
-    }
+// Every name is checked before anything is written. Returns kStubOk with the total of the file
+// members' compressed sizes, or the code of the first name or entry refused.
+int checkEntries(StubFile& file, const Directory& directory, const char* folder, uint64_t& total) {
     Member m;
-    uint32_t total = 0;
+    total = 0;
     uint32_t position = directory.position;
     for (uint32_t i = 0; i < directory.entries; ++i, position = m.next) {
         if (!readMember(file, directory, position, m)) {
             setFailure("The archive's directory is damaged");
             return kStubDamaged;
         }
-        if (!staysInFolder(m.name)) {
-            setFailure("The archive holds a name that leads outside the target folder", m.name);
-            return kStubUnsafeName;
+        switch (checkMemberName(m.name, '\\')) {
+            case NameCheck::Ok: break;
+            case NameCheck::LeavesFolder:
+                setFailure("The archive holds a name that leads outside the target folder", m.name);
+                return kStubUnsafeName;
+            case NameCheck::Device:
+                setFailure("The archive holds a name that Windows keeps for a device", m.name);
+                return kStubUnsafeName;
         }
         if (textLength(folder) + textLength(m.name) >= MAX_PATH - 14) {
             setFailure("A name in the archive is too long for the target folder", m.name);
             return kStubExtractFailed;
         }
-        if (m.method != 0 && m.method != 8) {
+        if (m.method != kMethodStored && m.method != kMethodDeflated) {
             setFailure("The archive uses an unknown compression method", m.name);
             return kStubDamaged;
         }
-        total += m.compressedSize;
+        if (!isFolderEntry(m.name)) total += m.compressedSize;
     }
-    if (!makeFoldersAlong(folder)) {
+    return kStubOk;
+}
+
+int extractEntries(StubFile& file, const Directory& directory, const char* folder, bool overwrite,
+                   ExtractObserver& observer, Journal& journal, uint64_t total) {
+    if (!makeFolders(folder, &journal)) {
         setFailure("Cannot create the folder", folder);
         return kStubFolderFailed;
     }
-    Extractor extractor(file, observer, total);
-    position = directory.position;
+    Extractor extractor(file, observer, journal, total);
+    Member m;
+    uint32_t position = directory.position;
+    // Members come folder by folder: the folders along the last one need no second look, which
+    // saves two file-system calls per part of the path for every member.
+    char made[MAX_PATH] = {};
     for (uint32_t i = 0; i < directory.entries; ++i, position = m.next) {
         readMember(file, directory, position, m);
         char target[MAX_PATH];
         textCopy(target, sizeof target, folder);
         textAppend(target, sizeof target, m.name);
-        if (!makeFoldersAlong(target)) {
-            setFailure("Cannot create the folder for", target);
-            return kStubFolderFailed;
+        char along[MAX_PATH];
+        textCopy(along, sizeof along, target);
+        *(strrchr(along, '\\') + 1) = 0;
+        if (strcmp(along, made) != 0) {
+            if (!makeFolders(target, &journal)) {
+                setFailure("Cannot create the folder for", target);
+                return kStubFolderFailed;
+            }
+            textCopy(made, sizeof made, along);
         }
         if (isFolderEntry(m.name)) continue;
         if (!overwrite && GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) {
@@ -333,4 +458,26 @@ int extractArchive(StubFile& file, uint32_t archiveStart, uint32_t archiveEnd, c
     }
     observer.progress(total, total);
     return kStubOk;
+}
+
+}  // namespace
+
+int extractArchive(StubFile& file, uint32_t archiveStart, uint32_t archiveEnd, const char* folder,
+                   bool overwrite, ExtractObserver& observer) {
+    Directory directory;
+    if (archiveEnd < archiveStart || !findDirectory(file, archiveStart, archiveEnd, directory)) {
+        setFailure("The file holds no readable archive");
+        return kStubDamaged;
+    }
+    uint64_t total = 0;
+    int rc = checkEntries(file, directory, folder, total);
+    if (rc != kStubOk) return rc;
+    // A run that fails part way leaves the folder as it found it.
+    Journal journal;
+    rc = extractEntries(file, directory, folder, overwrite, observer, journal, total);
+    if (rc == kStubOk)
+        journal.commit();
+    else
+        journal.undo();
+    return rc;
 }

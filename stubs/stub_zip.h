@@ -14,21 +14,16 @@ class ExtractObserver {
     // A member's target exists and the run does not overwrite without asking.
     virtual ReplaceAnswer askReplace(const char* path) = 0;
     // Compressed bytes done of the archive's total.
-    virtual void progress(uint32_t done, uint32_t total) = 0;
+    virtual void progress(uint64_t done, uint64_t total) = 0;
 
     virtual ~ExtractObserver() = default;
 };
 
 // Extracts the archive that lies in [archiveStart, archiveEnd) of file into folder (ending with
 // a backslash, created when missing). Every member name is checked before anything is written:
-// one that would leave the folder refuses the whole archive. Returns kStubOk, kStubCancelled,
-// kStubDamaged, kStubUnsafeName, kStubExtractFailed or kStubFolderFailed, with the reason set.
+// one that would leave the folder or names a device refuses the whole archive. A run that fails
+// or is cancelled part way takes back what it did: the files it wrote and the folders it made go,
+// the files it replaced come back. Returns kStubOk, kStubCancelled, kStubDamaged,
+// kStubUnsafeName, kStubExtractFailed or kStubFolderFailed, with the reason set.
 int extractArchive(StubFile& file, uint32_t archiveStart, uint32_t archiveEnd, const char* folder,
                    bool overwrite, ExtractObserver& observer);
-
-// False for a member name (backslashes already) that is absolute, names a drive or stream, or
-// has a component Windows reads as ".." (also with trailing dots or blanks).
-bool staysInFolder(const char* name);
-
-// Creates every folder along path up to its last backslash. False when one cannot be made.
-bool makeFoldersAlong(const char* path);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/files.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool readInto(FILE* file, std::vector<uint8_t>& buffer, size_t want) {
 DeflatePipeline::DeflatePipeline(const std::vector<ZipMember>& members, int level, int threads,
                                  size_t budget, const std::atomic<int>* abort)
     : members_(members), level_(level), budget_(std::max(budget, 4 * kChunkSize)), abort_(abort) {
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (threads <= 0) threads = static_cast<int>(platform::processorsAvailable());
     threads = std::clamp(threads, 1, 64);
     stored_ = std::make_unique<std::atomic<uint8_t>[]>(members.size());
     ownStream_ = std::make_unique<z_stream>();

@@ -54,6 +54,7 @@ class DeflatePipeline {
     void stop();
     // The member is being stored: its later chunks need only their CRC.
     void markStored(size_t member) { stored_[member].store(1); }
+    size_t workerCount() const { return workers_.size(); }
     // True when a thread ran out of memory (next() then returns null).
     bool outOfMemory() {
         std::lock_guard<std::mutex> lock(mutex_);

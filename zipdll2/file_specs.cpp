@@ -14,10 +14,34 @@ bool isSeparator(char c) { return c == '/' || c == platform::pathSeparator(); }
 
 bool isBoundary(char c) { return c == '/' || platform::isFolderBoundary(c); }
 
+std::string nameOf(const std::string& path) {
+    size_t cut = path.size();
+    while (cut > 0 && !isBoundary(path[cut - 1])) --cut;
+    return path.substr(cut);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+#else
+    return a == b;
+#endif
+}
+
 class Expander {
   public:
-    Expander(bool recurse, const std::function<void(const std::string&)>& warn)
-        : recurse_(recurse), warn_(warn) {}
+    Expander(bool recurse, const std::function<void(const std::string&)>& warn,
+             const std::string& ownArchive)
+        : recurse_(recurse), warn_(warn), ownName_(nameOf(ownArchive)) {
+        if (!ownName_.empty()) ownArchive_ = platform::resolvedPath(ownArchive);
+    }
 
     void expand(const std::string& spec) {
         if (spec.empty()) return;
@@ -26,6 +50,7 @@ class Expander {
         std::string prefix = spec.substr(0, cut);
         std::string name = spec.substr(cut);
         if (hasWildCards(name)) {
+            root_ = platform::resolvedPath(prefix);
             if (searchPattern(prefix, name) == 0) notMatched(spec);
             return;
         }
@@ -35,6 +60,7 @@ class Expander {
             path.pop_back();
         }
         if (platform::folderExists(path) || (name.empty() && platform::folderExists(spec))) {
+            root_ = platform::resolvedPath(path);
             addFolder(path, true);
         } else if (platform::fileExists(spec)) {
             add(spec, false);
@@ -55,7 +81,37 @@ class Expander {
         return folder + platform::pathSeparator() + name;
     }
 
+    // A link found in the tree: a linked folder could lead anywhere, into a loop too, so it is
+    // never entered; a linked file goes in only when it lies within the tree itself.
+    void addLink(const std::string& child, bool folder) {
+        if (folder) {
+            if (warn_) warn_("  zip warning: not entering linked folder: " + child + "\n");
+            return;
+        }
+        // A target that is still a link was not resolved: nothing says where it leads.
+        std::string target = platform::resolvedPath(child);
+        if (target.empty() || platform::isLink(target) || !insideRoot(target)) {
+            if (warn_)
+                warn_("  zip warning: link leads outside the folder, skipped: " + child + "\n");
+            return;
+        }
+        add(child, false);
+    }
+
+    bool insideRoot(const std::string& target) const {
+        if (root_.empty() || target.size() <= root_.size()) return false;
+        if (target.compare(0, root_.size(), root_) != 0) return false;
+        return isBoundary(root_.back()) || isBoundary(target[root_.size()]);
+    }
+
+    // The archive being written is never a member of itself, whatever name leads to it.
+    bool isOwnArchive(const std::string& diskPath) const {
+        return !ownArchive_.empty() && sameName(nameOf(diskPath), ownName_) &&
+               platform::resolvedPath(diskPath) == ownArchive_;
+    }
+
     void add(const std::string& diskPath, bool folder) {
+        if (!folder && isOwnArchive(diskPath)) return;
         ZipMember m;
         m.diskPath = diskPath;
         m.isFolder = folder;
@@ -79,7 +135,9 @@ class Expander {
         std::string search = path.empty() ? std::string(".") : path;
         for (const platform::FoundFile& f : platform::findFiles(search, "*")) {
             std::string child = joined(path, f.name);
-            if (!f.isFolder) {
+            if (f.isLink) {
+                addLink(child, f.isFolder);
+            } else if (!f.isFolder) {
                 add(child, false);
             } else if (recurse_) {
                 addFolder(child, true);
@@ -95,7 +153,10 @@ class Expander {
         std::set<std::string> taken;
         for (const platform::FoundFile& f : platform::findFiles(search, pattern)) {
             std::string child = joined(folder, f.name);
-            if (!f.isFolder) {
+            if (f.isLink) {
+                addLink(child, f.isFolder);
+                ++matched;
+            } else if (!f.isFolder) {
                 add(child, false);
                 ++matched;
             } else if (recurse_) {
@@ -106,7 +167,7 @@ class Expander {
         }
         if (!recurse_) return matched;
         for (const platform::FoundFile& f : platform::findFiles(search, "*")) {
-            if (f.isFolder && taken.count(f.name) == 0) {
+            if (f.isFolder && !f.isLink && taken.count(f.name) == 0) {
                 matched += searchPattern(joined(folder, f.name), pattern);
             }
         }
@@ -116,6 +177,8 @@ class Expander {
     bool recurse_;
     const std::function<void(const std::string&)>& warn_;
     std::unordered_set<std::string> seen_;
+    std::string root_;  // resolved: the folder the current specification searches
+    std::string ownName_, ownArchive_;
 };
 
 }  // namespace
@@ -146,8 +209,9 @@ std::string storedNameOf(const std::string& path) {
 }
 
 std::vector<ZipMember> expandFileSpecs(const std::vector<std::string>& specs, bool recurse,
-                                       const std::function<void(const std::string&)>& warn) {
-    Expander expander(recurse, warn);
+                                       const std::function<void(const std::string&)>& warn,
+                                       const std::string& ownArchive) {
+    Expander expander(recurse, warn, ownArchive);
     for (const std::string& spec : specs) expander.expand(spec);
     return std::move(expander.members);
 }

@@ -3,6 +3,7 @@
 // named beside it; natively the same fields hold native addresses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -38,3 +39,21 @@ struct ZipUpRecord {
 int zipUpFiles(const ZipUpRecord& record);
 // 1 asks a running zipUpFiles to stop as soon as it can; 0 clears the request.
 void setZipAbort(int flag);
+
+#if defined(_WIN32) && defined(__i386__)
+// The windowed signer and any caller built for the original library fill the record by offset.
+static_assert(sizeof(ZipUpRecord) == 144);
+static_assert(offsetof(ZipUpRecord, messageCallback) == 0x00);
+static_assert(offsetof(ZipUpRecord, unused08) == 0x08);
+static_assert(offsetof(ZipUpRecord, messageStream) == 0x0C);
+static_assert(offsetof(ZipUpRecord, unused10) == 0x10);
+static_assert(offsetof(ZipUpRecord, unused20) == 0x20);
+static_assert(offsetof(ZipUpRecord, levelDigit) == 0x48);
+static_assert(offsetof(ZipUpRecord, unused4C) == 0x4C);
+static_assert(offsetof(ZipUpRecord, recurse) == 0x58);
+static_assert(offsetof(ZipUpRecord, unused5C) == 0x5C);
+static_assert(offsetof(ZipUpRecord, dateText) == 0x7C);
+static_assert(offsetof(ZipUpRecord, specCount) == 0x84);
+static_assert(offsetof(ZipUpRecord, archivePath) == 0x88);
+static_assert(offsetof(ZipUpRecord, specs) == 0x8C);
+#endif

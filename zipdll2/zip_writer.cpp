@@ -45,7 +45,8 @@ class ArchiveWriter {
 
     int run() {
         auto say = [this](const std::string& text) { message(text); };
-        std::vector<ZipMember> members = expandFileSpecs(job_.specs, job_.recurse, say);
+        std::vector<ZipMember> members =
+            expandFileSpecs(job_.specs, job_.recurse, say, job_.archivePath);
         if (aborted()) return abortRun();
         if (members.empty()) {
             message("\nzip error: Nothing to do! (" + job_.archivePath + ")\n");

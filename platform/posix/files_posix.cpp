@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -155,8 +156,8 @@ bool moveFileReplacing(const std::string& from, const std::string& to) {
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string aside = to + ".old" + std::to_string(::getpid()) + "-" +
-                            std::to_string(attempt);
+        std::string aside =
+            to + ".old" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;
             return ::rename(from.c_str(), to.c_str()) == 0;  // e.g. a file system without it
@@ -177,7 +178,8 @@ OutputCacheDrop::OutputCacheDrop(const std::string& output, const std::string& i
     // O_NONBLOCK: a FIFO under the output's name must not hold the run up.
     int fd = ::open(output.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat old {}, in {};
+    struct stat old {
+    }, in{};
     const bool regular = ::fstat(fd, &old) == 0 && S_ISREG(old.st_mode);
     const bool isInput =
         ::stat(input.c_str(), &in) == 0 && in.st_dev == old.st_dev && in.st_ino == old.st_ino;
@@ -206,9 +208,13 @@ std::vector<FoundFile> findFiles(const std::string& folder, const std::string& p
         if (fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
         struct stat st {};
         std::string path = base + name;
+        bool link =
+            entry->d_type == DT_LNK ||
+            (entry->d_type == DT_UNKNOWN && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
         if (stat(path.c_str(), &st) != 0) continue;
         FoundFile f;
         f.name = name;
+        f.isLink = link;
         f.isFolder = S_ISDIR(st.st_mode);
         f.size = static_cast<uint64_t>(st.st_size);
         f.creationTime = creationOf(path, st);
@@ -262,6 +268,14 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
 bool isLink(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string resolvedPath(const std::string& path) {
+    char* resolved = realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (resolved == nullptr) return "";
+    std::string result = resolved;
+    free(resolved);
+    return result;
 }
 
 FILE* createFileWithoutLinks(const std::string& path) {

@@ -88,8 +88,8 @@ bool moveFileReplacing(const std::string& from, const std::string& to) {
     DWORD attributes = GetFileAttributesA(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            std::string aside = to + ".old" + std::to_string(GetCurrentProcessId()) + "-" +
-                                std::to_string(attempt);
+            std::string aside =
+                to + ".old" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
             if (!MoveFileExA(to.c_str(), aside.c_str(), 0)) {
                 if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS)
                     continue;
@@ -121,6 +121,7 @@ std::vector<FoundFile> findFiles(const std::string& folder, const std::string& p
         FoundFile f;
         f.name = name;
         f.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        f.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         f.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         f.creationTime = toUint64(data.ftCreationTime);
         found.push_back(f);
@@ -183,6 +184,33 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
 bool isLink(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string resolvedPath(const std::string& path) {
+    // Windows before Vista has no final path; there a full path stands in, following no link.
+    using FinalPath = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+    static const FinalPath finalPath = reinterpret_cast<FinalPath>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+    std::string name = path.empty() ? std::string(".") : path;
+    HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    char buffer[MAX_PATH * 4];
+    DWORD n = 0;
+    if (finalPath != nullptr) {
+        n = finalPath(h, buffer, sizeof buffer, 0);
+    } else {
+        n = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
+    }
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof buffer) return "";
+    std::string result(buffer, n);
+    if (result.rfind("\\\\?\\UNC\\", 0) == 0) {
+        result.replace(0, 8, "\\\\");  // \\?\UNC\server\share: \\server\share
+    } else if (result.rfind("\\\\?\\", 0) == 0) {
+        result.erase(0, 4);
+    }
+    return result;
 }
 
 FILE* createFileWithoutLinks(const std::string& path) {

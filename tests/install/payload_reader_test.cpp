@@ -6,6 +6,7 @@
 #include <ctime>
 
 #ifndef _WIN32
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -182,6 +183,69 @@ TEST_F(PayloadTest, ProgressCountsBytesReadAgainstThePayloadSize) {
     // (at most) one 4,096-byte piece its small stream takes.
     EXPECT_GE(window_.positions.back(), static_cast<int>(128 * 10000 / size));
     EXPECT_LE(window_.positions.back(), static_cast<int>(128 * (10000 + 4000) / size));
+}
+
+// Members decoded ahead on other processors come out as one by one: the same files, script lines,
+// messages and bar, also when a member fails halfway through the archive (the later ones then
+// written neither as files nor as lines). Run once as it comes and once on one processor.
+TEST_F(PayloadTest, MembersDecodedAheadComeOutAsOneByOne) {
+    std::vector<ZipMember> members;
+    for (int i = 0; i < 120; ++i) {
+        ZipMember m;
+        m.name = "many/m" + std::to_string(i) + ".txt";
+        m.data = i % 7 == 0 ? randomBytes(3000 + i, 20 + i) : textOfSize(1000 + 97 * i, 40 + i);
+        m.method = i % 3 == 0 ? 0 : 8;
+        if (i == 80) m.crc = 0x12345678;
+        members.push_back(m);
+    }
+    std::string payload = buildZip(members);
+    struct Outcome {
+        int result;
+        std::vector<std::string> lines, texts, files;
+        std::vector<int> positions;
+        size_t messages;
+    };
+    auto run = [&] {
+        window_ = RecordingWindow();
+        ui_.messages.clear();
+        Outcome o{extract(payload), lines_, window_.texts, {}, window_.positions, 0};
+        o.messages = ui_.messages.size();
+        for (const platform::FoundFile& f : platform::findFiles(install_ + "many", "*")) {
+            o.files.push_back(f.name + ":" + readFileText(install_ + native("many/" + f.name)));
+        }
+        platform::setCurrentDirectory(previous_);
+        return o;
+    };
+    Outcome ahead = run();
+    EXPECT_EQ(ahead.result, install::kExtractFailed);
+    EXPECT_EQ(ahead.lines.size(), 81u);
+    EXPECT_EQ(ahead.files.size(), 81u);
+    EXPECT_EQ(ahead.messages, 1u);
+    EXPECT_EQ(ui_.messages[0].title, "CRC check error!");
+
+#ifndef _WIN32
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    for (const platform::FoundFile& f : platform::findFiles(install_ + "many", "*"))
+        platform::deleteFile(install_ + native("many/" + f.name));
+    platform::removeFolder(install_ + "many");
+    Outcome alone = run();
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(alone.result, ahead.result);
+    EXPECT_EQ(alone.lines, ahead.lines);
+    EXPECT_EQ(alone.texts, ahead.texts);
+    EXPECT_EQ(alone.files, ahead.files);
+    EXPECT_EQ(alone.positions, ahead.positions);
+    EXPECT_EQ(alone.messages, ahead.messages);
+#endif
 }
 
 TEST_F(PayloadTest, EmptyArchiveMakesOnlyTheInstallFolder) {
@@ -439,9 +503,24 @@ TEST_F(PayloadTest, InstallFolderThatCannotBeMadeGives2) {
 }
 
 TEST_F(PayloadTest, NamesLeavingTheInstallFolderAreRefused) {
-    const char* names[] = {
-        "../evil.txt",  "sub/../../evil.txt", "..\\evil.txt",  "/abs.txt",      "\\abs.txt",
-        "C:\\evil.txt", "C:evil.txt",         "sub/.. /x.txt", "sub/.../x.txt", "../"};
+    const char* names[] = {"../evil.txt",
+                           "sub/../../evil.txt",
+                           "..\\evil.txt",
+                           "/abs.txt",
+                           "\\abs.txt",
+                           "C:\\evil.txt",
+                           "C:evil.txt",
+                           "sub/.. /x.txt",
+                           "sub/.../x.txt",
+                           "../",
+                           ".",
+                           "sub/.",
+                           "sub/. ",
+                           "CON",
+                           "sub/aux.txt",
+                           "nul .tar.gz",
+                           "COM1",
+                           "lpt9.log"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ui_.messages.clear();
@@ -458,6 +537,9 @@ TEST_F(PayloadTest, NamesLeavingTheInstallFolderAreRefused) {
     // Dots inside names are fine.
     EXPECT_TRUE(install::staysInInstallFolder(native("a..b/.hidden/x..")));
     EXPECT_TRUE(install::staysInInstallFolder(native("./x")));
+    // Device names only as a whole base: these are ordinary files.
+    for (const char* name : {"console.txt", "com10", "com0", "sub/auxiliary", "lpt.txt", "a.con"})
+        EXPECT_TRUE(install::staysInInstallFolder(native(name))) << name;
 }
 
 TEST_F(PayloadTest, MakeFoldersStopsAtTheLength) {

@@ -148,6 +148,94 @@ check "a folder name too long: nothing written" [ ! -e "$cdrive/qvn-sfx-dots" ]
 runexe "$work/sfx.exe" /S /X
 check "an unknown option is refused" [ "$status" -eq 8 ]
 
+# crafted OUT KIND: small archives that today's readers get wrong, made byte for byte.
+crafted() {
+  python3 - "$@" <<'PY'
+import struct, sys, zipfile, zlib
+out, kind = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, "w") as z:
+    for name in ("first.txt", "sub/second.txt"):
+        z.writestr(name, "an earlier member\n" * 50, compress_type=zipfile.ZIP_DEFLATED)
+    if kind == "big":      # inflates to 2 MB, declares 1,000 bytes
+        z.writestr("big.bin", b"\0" * (2 << 20), compress_type=zipfile.ZIP_DEFLATED)
+    elif kind == "crc":    # a later member whose check value does not match
+        z.writestr("later.txt", "the later member\n" * 50, compress_type=zipfile.ZIP_DEFLATED)
+    elif kind == "utf8":   # flagged UTF-8 by zipfile itself
+        z.writestr("été/café.txt", "accented\n")
+    else:                  # a name refused before anything is written
+        z.writestr(kind, "refused\n")
+data = bytearray(open(out, "rb").read())
+def patch(name, offset, value):
+    i = data.rfind(name.encode())
+    assert i > 0
+    at = i - 46 + offset    # the central header holds the name at 46
+    struct.pack_into("<I", data, at, value)
+    local = struct.unpack_from("<I", data, i - 46 + 42)[0]
+    struct.pack_into("<I", data, local + offset - 2, value)
+if kind == "big":
+    patch("big.bin", 24, 1000)
+    patch("big.bin", 16, zlib.crc32(b"\0" * 1000))
+elif kind == "crc":
+    patch("later.txt", 16, 0x12345678)
+open(out, "wb").write(data)
+PY
+}
+for name in CON aux.txt "sub/LPT1.log" . "sub/." "sub/. "; do
+  crafted "$work/named.zip" "$name"
+  stubbed sfx "$work/named.exe" "$work/named.zip" --flags 1 --t1 '\unzipped\'
+  refused "$work/named.exe" "a member named '$name' after earlier members" 4
+done
+crafted "$work/big.zip" big
+stubbed sfx "$work/big.exe" "$work/big.zip" --flags 1 --t1 '\unzipped\'
+refused "$work/big.exe" "a member larger than it declares" 5
+check "a member larger than it declares: the reason says so" contains "$out" "larger than the archive says"
+
+# A member failing late takes back the run: the files it wrote and the folders it made go, a file
+# it replaced comes back, no scratch file stays.
+crafted "$work/crc.zip" crc
+stubbed sfx "$work/crc.exe" "$work/crc.zip" --flags 1 --t1 '\unzipped\'
+rm -rf "$cdrive/qvn-sfx-keep"
+mkdir -p "$cdrive/qvn-sfx-keep"
+printf 'mine' >"$cdrive/qvn-sfx-keep/first.txt"
+runexe "$work/crc.exe" /S '/D=C:\qvn-sfx-keep\'
+check "a member failing late: exit code 5" [ "$status" -eq 5 ]
+check "a member failing late: the replaced file comes back, nothing else stays" \
+  bash -c '[ "$(ls -A "$1")" = first.txt ] && [ "$(cat "$1/first.txt")" = mine ]' _ "$cdrive/qvn-sfx-keep"
+refused "$work/crc.exe" "a member failing late in a new folder" 5
+
+crafted "$work/utf8.zip" utf8
+stubbed sfx "$work/utf8.exe" "$work/utf8.zip" --flags 1 --t1 '\unzipped\'
+rm -rf "$cdrive/qvn-sfx-utf8"
+runexe "$work/utf8.exe" /S '/D=C:\qvn-sfx-utf8\'
+check "UTF-8 names (flag bit 11): success" [ "$status" -eq 0 ]
+check "UTF-8 names (flag bit 11): été/café.txt as named" [ -f "$cdrive/qvn-sfx-utf8/été/café.txt" ]
+
+# /D=: no folder is a usage error; a drive or its root only when the archive's own default; quotes
+# as setup takes them. The lines go through a batch file, so the stub sees them as typed.
+typed() {
+  printf '@"%s" /S %s\r\n@exit /b %%errorlevel%%\r\n' "$(hostpath "$1")" "$2" >"$work/typed.bat"
+  runexe cmd /c "$(hostpath "$work/typed.bat")"
+}
+for line in '/D=' '/D=  ' '/D=C:' '/D=C:\' '/D=C:\qvn-sfx-up\..'; do
+  typed "$work/sfx.exe" "$line"
+  check "'$line': usage error 8" [ "$status" -eq 8 ]
+done
+check "a refused /D=: the reason names the option" contains "$out" "/D="
+for line in '/D="C:\qvn sfx q1\"' '"/D=C:\qvn sfx q2\\"' '/D="C:\qvn sfx q3"'; do
+  rm -rf "$cdrive"/qvn\ sfx\ q?
+  typed "$work/sfx.exe" "$line"
+  check "$line: success" [ "$status" -eq 0 ]
+  check "$line: unpacked into the folder without quotes" \
+    bash -c 'ls -d "$1"/qvn\ sfx\ q? >/dev/null && diff -r "$2" "$1"/qvn\ sfx\ q?' _ "$cdrive" "$src"
+done
+rm -rf "$cdrive"/qvn\ sfx\ q?
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("qvn-root-member.txt", "root")' "$work/root.zip"
+stubbed sfx "$work/root.exe" "$work/root.zip" --flags 1 --t1 'C:\'
+typed "$work/root.exe" '/D=C:\'
+check "a drive root that the archive itself names: success" \
+  bash -c '[ "$1" -eq 0 ] && [ -f "$2/qvn-root-member.txt" ]' _ "$status" "$cdrive"
+rm -f "$cdrive/qvn-root-member.txt"
+
 # --- self-installer ---
 probe="$work/probe"
 mkdir -p "$probe"

@@ -125,4 +125,36 @@ capture output testkit zip "$(hostpath "$work/none.zip")" "*.none" --in "$(hostp
 check "nothing to do leaves no archive" \
   bash -c 'grep -q "zip warning: name not matched: \*.none" <<<"$1" && ! test -e "$2"' _ "$output" "$work/none.zip"
 
+# Links in the tree: a linked folder is never entered (one leading out, one making a loop), a linked
+# file goes in only when it lies inside the tree, and the archive being written, found in the tree
+# by a second run, is never a member of itself.
+linked="$work/linked"
+mkdir -p "$linked/d" "$work/outside"
+printf 'inside' >"$linked/in.txt"
+printf 'secret' >"$work/outside/secret.txt"
+ln -s "$work/outside" "$linked/outlink"
+ln -s .. "$linked/d/up"
+ln -s ../in.txt "$linked/d/inlink.txt"
+ln -s "$work/outside/secret.txt" "$linked/outfile.txt"
+for round in first second; do
+  capture output testkit zip "$(hostpath "$linked/self.zip")" "*" --in "$(hostpath "$linked")" --recurse
+  check "links ($round run): the call succeeds" test "$status" -eq 0
+done
+names="$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$linked/self.zip")"
+# Wine shows a linked file as the file itself (a linked folder as a reparse point), so there the
+# file link that leads out cannot be told apart; Windows and the native build mark both.
+expected="d/ d/inlink.txt in.txt "
+[ "${QVN_WINDOWS:-OFF}" = ON ] && expected="d/ d/inlink.txt in.txt outfile.txt "
+check "links: exactly the tree's own files, a link within it as its file" \
+  test "$(sort <<<"$names" | tr '\n' ' ')" = "$expected"
+check "links: the linked file holds its target's bytes" \
+  test "$(unzip -p "$linked/self.zip" d/inlink.txt)" = inside
+check "links: each linked folder skipped is named in the log" bash -c '
+  grep -q "zip warning: not entering linked folder: .*outlink" <<<"$1" &&
+  grep -q "zip warning: not entering linked folder: .*up" <<<"$1"' _ "$output"
+if [ "${QVN_WINDOWS:-OFF}" != ON ]; then
+  check "links: a linked file that leads out is named in the log" \
+    grep -q "zip warning: link leads outside the folder, skipped: .*outfile.txt" <<<"$output"
+fi
+
 exit $((failures > 0))

@@ -6,8 +6,13 @@
 
 #include <random>
 
+#ifndef _WIN32
+#include <sched.h>
+#endif
+
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "platform/system_info.h"
 #include "tests/support/scratch.h"
 #include "tests/zipdll2/zip_reading.h"
 #include "zipdll2/deflate_pipeline.h"
@@ -272,5 +277,29 @@ TEST(DeflatePipeline, FilesThatCannotBeOpenedComeInOrderAsFailedChunks) {
     EXPECT_EQ(largeBytes, large.size());
     EXPECT_EQ(crc, crc32(0, large.data(), static_cast<uInt>(large.size())));
 }
+
+#ifndef _WIN32
+// Under taskset (or a container's CPU limit) the writer runs one worker per processor it may use.
+TEST(DeflatePipeline, WorkersFollowTheProcessorsTheProcessMayUse) {
+    cpu_set_t previous;
+    ASSERT_EQ(sched_getaffinity(0, sizeof previous, &previous), 0);
+    if (CPU_COUNT(&previous) < 2) GTEST_SKIP() << "needs two processors to narrow to one";
+    int first = 0;
+    while (!CPU_ISSET(first, &previous)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::vector<ZipMember> none;
+    size_t workers = 0;
+    {
+        DeflatePipeline pipeline(none, 6, 0, 1u << 20, nullptr);
+        workers = pipeline.workerCount();
+    }
+    sched_setaffinity(0, sizeof previous, &previous);
+    EXPECT_EQ(workers, 1u);
+    EXPECT_EQ(platform::processorsAvailable(), static_cast<unsigned>(CPU_COUNT(&previous)));
+}
+#endif
 
 }  // namespace

@@ -16,6 +16,8 @@ void ensureStandardStreams() {
 }
 
 bool standardInputIsConsole() { return isatty(STDIN_FILENO) == 1; }
+bool standardOutputIsConsole() { return isatty(STDOUT_FILENO) == 1; }
+bool standardErrorIsConsole() { return isatty(STDERR_FILENO) == 1; }
 
 int readConsoleKey() {
     struct termios saved {};

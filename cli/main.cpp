@@ -18,6 +18,8 @@ const char* const kNoticeLine = "Copyright (c) Brantoval. All rights reserved.";
 
 void printBanner() { std::printf("Quorvane (tm) Command Line File Signer \n%s\n\n", kNoticeLine); }
 
+void printUsage() { std::printf("%s%s", kUsageText, kUsageMoreText); }
+
 std::string defaultKeyFile(const CliSettings& settings) {
     if (settings.defZipKeyFile.empty()) {
         std::printf("Signature file not found. You must use the main Quorvane File Signer\n");
@@ -57,9 +59,25 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     CliOptions options = parseCommandLine(arguments);
     wipePassPhraseArguments(arguments, argc, argv);
+    if (!options.unknownOption.empty()) {
+        wipePassPhrase(options);
+        std::fprintf(stderr, "unknown option: %s\n", options.unknownOption.c_str());
+        std::fflush(stderr);
+        printUsage();
+        return kExitUsage;
+    }
+    if (options.help || options.version) {
+        wipePassPhrase(options);
+        if (options.help) {
+            printUsage();
+        } else {
+            std::printf("vanecli %s\n", QVN_VERSION);
+        }
+        return kExitSigned;
+    }
     if (options.files.size() != 2) {
         wipePassPhrase(options);
-        std::printf("%s", kUsageText);
+        printUsage();
         return kExitUsage;
     }
     std::string keyPath = options.keyFile.empty() ? defaultKeyFile(settings) : options.keyFile;

@@ -7,7 +7,9 @@
 #include "cli/key_unlock.h"
 #include "keystore/path_utils.h"
 #include "keystore/time_text.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/output_replace.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
@@ -17,18 +19,20 @@
 namespace {
 
 constexpr const char* kSignerBlockPrefix = "nci";
-constexpr size_t kLongestPath = 4096;
 
-void printCannotCreateOutput() {
+void printCannotCreateOutput(const std::string& output) {
     std::printf(
         "Error creating output file. The output directoty \nmay be write protected or the disk "
         "may be full.\n");
+    std::printf("Output file: \"%s\"\n", output.c_str());
 }
 
-// Prints the digest's progress on one console line, once per percentage step.
+// Prints the digest's progress on one console line, once per percentage step; nothing when the
+// output is redirected, where a line that rewrites itself is only noise.
 class ConsoleProgress {
   public:
     void operator()(int64_t done, int64_t total) {
+        if (!shown_to_console_) return;
         long percent = total > 0 ? static_cast<long>(done * 100 / total) : 100;
         if (percent == shown_) return;
         shown_ = percent;
@@ -37,15 +41,18 @@ class ConsoleProgress {
     }
 
   private:
+    bool shown_to_console_ = platform::standardOutputIsConsole();
     long shown_ = -1;
 };
 
 // The signed file is built beside the output and moved over it only once it is complete, so an
 // output that names the input (by any spelling of its path) is never truncated or left damaged.
-std::string workingCopyFor(const std::string& outputPath) {
-    std::string full = platform::fullPath(outputPath, kLongestPath);
-    if (full.empty()) return "";
-    return platform::makeTempFile(folderOfPath(full), "qvn");
+// A stream output (a pipe, a device) is written into once the file is complete, from a working
+// copy in the scratch folder.
+std::string workingCopyFor(const std::string& outputPath, const std::string& scratchFolder) {
+    const std::string folder = platform::workingFolderFor(outputPath, scratchFolder);
+    if (folder.empty()) return "";
+    return platform::makeTempFile(folder, "qvn");
 }
 
 // The certificate list beside the key: true when it notarizes. A list that exists but cannot be
@@ -69,9 +76,13 @@ std::string utcText(int32_t seconds) {
     return text.substr(0, text.size() - 3) + "UTC";
 }
 
+std::string scratchFolderOf(const CliSettings& settings) {
+    return settings.tempDir.empty() ? platform::tempFolder() : settings.tempDir;
+}
+
 // Writes the signer information block to a scratch file of its own; "" when it cannot be written.
 std::string writeSignerBlock(const CliSettings& settings) {
-    const std::string folder = settings.tempDir.empty() ? platform::tempFolder() : settings.tempDir;
+    const std::string folder = scratchFolderOf(settings);
     std::string path;
     FILE* file = platform::createScratchFile(folder, kSignerBlockPrefix, path);
     if (file == nullptr) return "";
@@ -115,6 +126,12 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     if (!platform::fileExists(request.inputPath) ||
         !platform::getFileAttributes(request.inputPath, attributes)) {
         std::printf("ERROR - The input file is not found.\n");
+        std::printf("Input file: \"%s\"\n", request.inputPath.c_str());
+        return kExitCannotRead;
+    }
+    if (platform::outputKindOf(request.outputPath) == platform::OutputKind::Folder) {
+        printCannotCreateOutput(request.outputPath);
+        std::printf("The output names a folder, not a file.\n");
         return kExitCannotRead;
     }
     if (!platform::getFileTimes(request.inputPath, times)) times = platform::FileTimes{};
@@ -129,9 +146,9 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     }
     const uint32_t timeStamp = static_cast<uint32_t>(now);
 
-    const std::string working = workingCopyFor(request.outputPath);
+    const std::string working = workingCopyFor(request.outputPath, scratchFolderOf(settings));
     if (working.empty()) {
-        printCannotCreateOutput();
+        printCannotCreateOutput(request.outputPath);
         return kExitCannotRead;
     }
     DigestPrefix copied(request.textMode);
@@ -140,7 +157,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     if (!copyWithDigest(request.inputPath, working, copied,
                         request.textMode ? &unprotected : nullptr)) {
         platform::deleteFile(working);
-        printCannotCreateOutput();
+        printCannotCreateOutput(request.outputPath);
         return kExitCannotRead;
     }
     platform::setFileTimes(working, times);
@@ -157,6 +174,12 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     if (notarized) {
         certificateFile = listPath;
     } else {
+        if (settings.unnotaName.empty() && settings.unnotaXInfo.empty()) {
+            std::fprintf(stderr,
+                         "WARNING - The signer information is empty: the file is signed without "
+                         "a signer name.\nEnter it in the main Quorvane File Signer program "
+                         "(the ID entry form).\n");
+        }
         signerBlock = writeSignerBlock(settings);
         if (signerBlock.empty()) {
             std::printf(
@@ -190,9 +213,12 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     platform::copyPermissions(request.inputPath, working);
     platform::setFileAttributes(working, attributes);
     oldOutput.finish();
-    if (!platform::moveFileReplacing(working, request.outputPath)) {
-        discardWorkingCopy(working);
-        printCannotCreateOutput();
+    const platform::ReplaceResult placed =
+        platform::replaceOutput(working, request.outputPath, true);
+    if (placed != platform::ReplaceResult::Replaced) discardWorkingCopy(working);
+    if (placed == platform::ReplaceResult::Failed ||
+        placed == platform::ReplaceResult::OutputIsFolder) {
+        printCannotCreateOutput(request.outputPath);
         return kExitCannotRead;
     }
 

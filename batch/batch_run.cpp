@@ -33,6 +33,9 @@ const char* reasonOf(CopyOutcome outcome) {
         case CopyOutcome::OutputIsFolder: return "the output names a folder";
         case CopyOutcome::CannotCreateOutput:
             return "the output cannot be written (write protected or the disk full)";
+        case CopyOutcome::KeyNotValid: return "the signature is not valid at this time";
+        case CopyOutcome::SignerInformationUnwritable:
+            return "the signer information cannot be written to the temporary folder";
         case CopyOutcome::SigningFailed: return "signing failed";
         case CopyOutcome::Stopped: return "interrupted";
     }
@@ -42,9 +45,9 @@ const char* reasonOf(CopyOutcome outcome) {
 // Hands out the files in input order and prints the results in the same order.
 class BatchState {
   public:
-    BatchState(const SignatureKey& key, const BatchPlan& plan, uint32_t firstSerial, FILE* out,
+    BatchState(const BatchPlan& plan, uint32_t firstSerial, FILE* out,
                std::vector<FileResult>& results)
-        : key_(key), plan_(plan), out_(out), results_(results), ready_(plan.files.size(), 0) {
+        : plan_(plan), out_(out), results_(results), ready_(plan.files.size(), 0) {
         uint32_t serial = firstSerial;
         for (size_t i = 0; i < plan.files.size(); ++i) {
             if (!plan.files[i].problem.empty()) {
@@ -92,10 +95,9 @@ class BatchState {
         copy.inputPath = file.input;
         copy.outputPath = file.output;
         copy.scratchFolder = plan_.scratchFolder;
-        copy.certificateFile = plan_.certificateFile;
-        copy.notarized = plan_.notarized;
         copy.textMode = textModeFor(plan_, file.input);
-        copy.timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+        SigningContext context = plan_.context;
+        context.timeStamp = static_cast<uint32_t>(platform::nowSeconds());
         uint64_t size = 0;
         platform::getFileSize(file.input, size);
         if (file.output != file.input && !makeFolderOf(file.output)) {
@@ -103,8 +105,8 @@ class BatchState {
             result.reason = "the output's folder cannot be made";
             return;
         }
-        const CopyOutcome outcome =
-            signBatchFile(key_, copy, result.serial, [] { return platform::interruptRequested(); });
+        const CopyOutcome outcome = signBatchFile(context, copy, result.serial,
+                                                  [] { return platform::interruptRequested(); });
         if (outcome == CopyOutcome::Signed) {
             result.status = FileStatus::Signed;
             result.bytes = size;
@@ -132,7 +134,6 @@ class BatchState {
         std::fflush(out_);
     }
 
-    const SignatureKey& key_;
     const BatchPlan& plan_;
     FILE* out_;
     std::vector<FileResult>& results_;
@@ -158,8 +159,7 @@ bool textModeFor(const BatchPlan& plan, const std::string& input) {
     return !ext.empty() && isTextModeExtension(plan.textExtensions, ext);
 }
 
-int runBatch(const SignatureKey& key, const BatchPlan& plan, FILE* out,
-             std::vector<FileResult>* resultsOut) {
+int runBatch(const BatchPlan& plan, FILE* out, std::vector<FileResult>* resultsOut) {
     const auto start = std::chrono::steady_clock::now();
     uint32_t toSign = 0;
     for (const BatchFile& f : plan.files) toSign += f.problem.empty() ? 1 : 0;
@@ -172,7 +172,7 @@ int runBatch(const SignatureKey& key, const BatchPlan& plan, FILE* out,
     }
 
     std::vector<FileResult> results(plan.files.size());
-    BatchState state(key, plan, firstSerial, out, results);
+    BatchState state(plan, firstSerial, out, results);
     std::vector<std::thread> workers;
     const unsigned count = std::max(1u, std::min<unsigned>(plan.jobs, std::max(toSign, 1u)));
     for (unsigned i = 0; i < count; ++i) workers.emplace_back([&state] { state.work(); });

@@ -8,7 +8,7 @@
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_options.h"
-#include "crypto/signature_key.h"
+#include "signing/signing_step.h"
 
 enum class FileStatus { Signed, Failed, NotDone };
 
@@ -26,8 +26,7 @@ struct BatchPlan {
     std::string textExtensions;  // the list for BySettings (TextModeExts) or ByList
     unsigned jobs = 1;
     std::string scratchFolder;
-    std::string certificateFile;  // the certificate list or the signer block
-    bool notarized = false;
+    SigningContext context;  // key, certificate list or signer information; no time stamp yet
     bool json = false;
     bool showProgress = false;  // on standard error
 };
@@ -49,7 +48,6 @@ bool textModeFor(const BatchPlan& plan, const std::string& input);
 // signs every file without a problem on plan.jobs workers, prints one result line (or JSON object)
 // per file in input order to out as soon as it and those before it are done, then the summary.
 // Returns the exit code: 0 when every file is signed, 6 otherwise.
-int runBatch(const SignatureKey& key, const BatchPlan& plan, FILE* out,
-             std::vector<FileResult>* results = nullptr);
+int runBatch(const BatchPlan& plan, FILE* out, std::vector<FileResult>* results = nullptr);
 
 inline constexpr int kExitSomeNotSigned = 6;

@@ -1,7 +1,6 @@
 #include "batch/batch_sign_step.h"
 
-CopyOutcome signBatchFile(const SignatureKey& key, const SignedCopy& copy, uint32_t serial,
+CopyOutcome signBatchFile(const SigningContext& context, const SignedCopy& copy, uint32_t serial,
                           const std::function<bool()>& stop) {
-    return signCopy(
-        key, copy, [serial] { return serial; }, DigestProgress{}, nullptr, stop);
+    return signCopy(context, copy, [serial] { return serial; }, nullptr, stop);
 }

@@ -5,6 +5,7 @@
 
 #include "cli/signed_copy.h"
 
-// Signs copy with the serial number given; stop is asked between the steps.
-CopyOutcome signBatchFile(const SignatureKey& key, const SignedCopy& copy, uint32_t serial,
+// Signs copy with the context (its time stamp included) and the serial number given; stop is
+// asked between the steps.
+CopyOutcome signBatchFile(const SigningContext& context, const SignedCopy& copy, uint32_t serial,
                           const std::function<bool()>& stop);

@@ -7,7 +7,6 @@
 #include "batch/batch_inputs.h"
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "certs/certificate_list.h"
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
 #include "cli/signed_copy.h"
@@ -47,6 +46,17 @@ std::string withoutSeparatorEnd(std::string path) {
         path.pop_back();
     }
     return path;
+}
+
+// Each file's signer information goes to a scratch file of its own there: tried once before any
+// file is touched.
+bool scratchFolderWritable(const std::string& folder) {
+    std::string path;
+    FILE* file = platform::createScratchFile(folder, "nci", path);
+    if (file == nullptr) return false;
+    const bool closed = std::fclose(file) == 0;
+    platform::deleteFile(path);
+    return closed;
 }
 
 unsigned defaultJobs() {
@@ -127,10 +137,9 @@ int main(int argc, char** argv) {
     signatureIdOf(key.modulus, validity, id);
     std::fprintf(stderr, "Using Signature: %s\n", id);
 
-    const std::string invalid = keyValidityProblem(key, platform::nowSeconds());
-    if (!invalid.empty()) {
+    if (!keyValidAt(key, platform::nowSeconds())) {
+        std::fprintf(stderr, "ERROR - %s\n", keyNotValidText(key).c_str());
         wipeSignatureKey(key);
-        std::fprintf(stderr, "%s", invalid.c_str());
         return kExitSigningFailed;
     }
 
@@ -143,29 +152,22 @@ int main(int argc, char** argv) {
     plan.scratchFolder = scratchFolderOf(settings);
     plan.json = options.json;
     plan.showProgress = !options.quiet && platform::standardErrorIsConsole();
-    const std::string listPath = certificateListPathFor(keyPath);
-    plan.notarized = notarizedByList(listPath, stderr);
-    std::string signerBlock;
-    if (plan.notarized) {
-        plan.certificateFile = listPath;
-    } else {
+    plan.context = consoleSigningContext(key, keyPath, settings, stderr);
+    if (plan.context.certificateList.empty()) {
         if (settings.unnotaName.empty() && settings.unnotaXInfo.empty()) {
             std::fprintf(stderr, "%s", kEmptySignerInformationWarning);
         }
-        signerBlock = writeSignerBlock(settings);
-        if (signerBlock.empty()) {
+        if (!scratchFolderWritable(plan.context.signer.scratchFolder)) {
             wipeSignatureKey(key);
             std::fprintf(stderr,
                          "ERROR - The signer information cannot be written to the temporary "
                          "folder.\n");
             return kExitSigningFailed;
         }
-        plan.certificateFile = signerBlock;
     }
 
     platform::catchInterrupts();
-    exitCode = runBatch(key, plan, stdout);
-    if (!signerBlock.empty()) platform::deleteFile(signerBlock);
+    exitCode = runBatch(plan, stdout);
     wipeSignatureKey(key);
     return exitCode;
 }

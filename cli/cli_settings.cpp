@@ -2,6 +2,7 @@
 
 #include "keystore/settings_location.h"
 #include "platform/settings.h"
+#include "signing/serial_number.h"
 
 namespace {
 constexpr size_t kMaxTextBytes = 1023;
@@ -18,15 +19,6 @@ CliSettings readCliSettings() {
     return settings;
 }
 
-int32_t readSerialNumber() {
-    platform::SettingsKey key = platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath);
-    int32_t serial = 1;  // as the windowed signer starts when nothing is stored
-    if (key.isOpen()) key.readNumber("SerialNumber", serial);
-    return serial;
-}
+int32_t readSerialNumber() { return storedSerialNumber(1); }
 
-bool writeSerialNumber(int32_t serial) {
-    // Created when missing, so a console signer used on its own still counts its documents.
-    platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
-    return key.isOpen() && key.writeNumber("SerialNumber", serial);
-}
+bool writeSerialNumber(int32_t serial) { return storeSerialNumber(serial); }

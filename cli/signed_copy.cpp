@@ -1,14 +1,11 @@
 #include "cli/signed_copy.h"
 
 #include "certs/certificate_list.h"
-#include "certs/signer_information.h"
 #include "keystore/path_utils.h"
-#include "keystore/time_text.h"
 #include "platform/files.h"
 #include "platform/output_replace.h"
 #include "platform/system_info.h"
 #include "trailer/digesting_copy.h"
-#include "trailer/trailer.h"
 
 namespace {
 
@@ -29,24 +26,8 @@ void discardWorkingCopy(const std::string& working) {
     platform::deleteFile(working);
 }
 
-// "%b %d, %Y %H:%M:%S UTC".
-std::string utcText(int32_t seconds) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 3) + "UTC";
-}
-
-}  // namespace
-
-const char* const kEmptySignerInformationWarning =
-    "WARNING - The signer information is empty: the file is signed without a signer name.\n"
-    "Enter it in the main Quorvane File Signer program (the ID entry form).\n";
-
-std::string keyValidityProblem(const SignatureKey& key, int64_t now) {
-    if (now >= key.validFrom && now <= key.validTo) return "";
-    return "ERROR - The signature is not valid at this time. It is valid from " +
-           utcText(key.validFrom) + " to " + utcText(key.validTo) + ".\n";
-}
-
+// True when the certificate list at listPath notarizes. A list that exists but cannot be used is
+// named in a warning, so that nobody takes the unnotarized result for a notarized one.
 bool notarizedByList(const std::string& listPath, FILE* messages) {
     std::vector<NotaryCertificate> certificates;
     const int read = readCertificateList(listPath, certificates);
@@ -60,25 +41,34 @@ bool notarizedByList(const std::string& listPath, FILE* messages) {
     return false;
 }
 
+}  // namespace
+
+const char* const kEmptySignerInformationWarning =
+    "WARNING - The signer information is empty: the file is signed without a signer name.\n"
+    "Enter it in the main Quorvane File Signer program (the ID entry form).\n";
+
 std::string scratchFolderOf(const CliSettings& settings) {
     return settings.tempDir.empty() ? platform::tempFolder() : settings.tempDir;
 }
 
-std::string writeSignerBlock(const CliSettings& settings) {
-    std::string path;
-    FILE* file = platform::createScratchFile(scratchFolderOf(settings), kSignerBlockPrefix, path);
-    if (file == nullptr) return "";
-    if (writeSignerInformation(file, settings.unnotaName, settings.unnotaXInfo,
-                               SignerInformationForm::Console) != kSignerInformationWritten) {
-        platform::deleteFile(path);
-        return "";
-    }
-    return path;
+SigningContext consoleSigningContext(const SignatureKey& key, const std::string& keyPath,
+                                     const CliSettings& settings, FILE* messages) {
+    SigningContext context;
+    context.key = &key;
+    const std::string listPath = certificateListPathFor(keyPath);
+    if (notarizedByList(listPath, messages)) context.certificateList = listPath;
+    context.signer.name = settings.unnotaName;
+    context.signer.otherInformation = settings.unnotaXInfo;
+    context.signer.form = SignerInformationForm::Console;
+    context.signer.scratchFolder = scratchFolderOf(settings);
+    context.signer.scratchPrefix = kSignerBlockPrefix;
+    context.variant = TrailerVariant::Console;
+    return context;
 }
 
-CopyOutcome signCopy(const SignatureKey& key, const SignedCopy& copy,
-                     const std::function<uint32_t()>& serialFor, const DigestProgress& progress,
-                     int64_t* unprotected, const std::function<bool()>& stop) {
+CopyOutcome signCopy(const SigningContext& context, const SignedCopy& copy,
+                     const std::function<uint32_t()>& serialFor, int64_t* unprotected,
+                     const std::function<bool()>& stop) {
     uint32_t attributes = 0;
     if (!platform::fileExists(copy.inputPath) ||
         !platform::getFileAttributes(copy.inputPath, attributes)) {
@@ -108,17 +98,20 @@ CopyOutcome signCopy(const SignatureKey& key, const SignedCopy& copy,
         return CopyOutcome::Stopped;
     }
 
-    uint32_t flags = copy.textMode ? TRAILER_TEXT : 0;
-    if (copy.notarized) flags |= TRAILER_NOTARIZED;
-    TrailerExtras extras;
-    extras.recordedName = fileNameOfPath(copy.outputPath);
-    extras.prefix = &copied;
-    extras.recordedAttributes = attributes;
-    const uint32_t serial = serialFor();
-    if (appendSignatureTrailer(key, working, copy.certificateFile, copy.timeStamp, serial, flags,
-                               TrailerVariant::Console, progress, extras) != kTrailerWritten) {
+    SigningMode mode;
+    mode.flags = copy.textMode ? TRAILER_TEXT : 0;
+    mode.extras.recordedName = fileNameOfPath(copy.outputPath);
+    mode.extras.prefix = &copied;
+    mode.extras.recordedAttributes = attributes;
+    SigningContext signing = context;
+    signing.serialNumber = serialFor();
+    const SigningResult signed_ = signPreparedFile(signing, working, mode);
+    if (signed_.outcome != SigningOutcome::Signed) {
         discardWorkingCopy(working);
-        return CopyOutcome::SigningFailed;
+        return signed_.outcome == SigningOutcome::KeyNotValid ? CopyOutcome::KeyNotValid
+               : signed_.outcome == SigningOutcome::SignerInformationUnwritable
+                   ? CopyOutcome::SignerInformationUnwritable
+                   : CopyOutcome::SigningFailed;
     }
     platform::copyPermissions(copy.inputPath, working);
     platform::setFileAttributes(working, attributes);

@@ -12,6 +12,8 @@
 #include "platform/output_replace.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
+#include "signing/serial_number.h"
+#include "signing/signing_step.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ class ConsoleProgress {
     long shown_ = -1;
 };
 
+void printKeyNotValid(const SignatureKey& key) {
+    std::printf("ERROR - %s\nError Signing file.\n", keyNotValidText(key).c_str());
+}
+
 // Bytes that a text-mode signature leaves unprotected besides blanks and line ends.
 void printTextModeNote(int64_t unprotected) {
     if (unprotected <= 0) return;
@@ -69,8 +75,7 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
         std::printf("ERROR - The output file name must not contain a line break.\n");
         return kExitCannotRead;
     }
-    const std::string listPath = certificateListPathFor(request.keyPath);
-    const bool notarized = notarizedByList(listPath, stdout);
+    SigningContext context = consoleSigningContext(key, request.keyPath, settings, stdout);
 
     if (!platform::fileExists(request.inputPath)) {
         printInputNotFound(request.inputPath);
@@ -81,55 +86,34 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
         return kExitCannotRead;
     }
 
-    // A time stamp outside the key's validity makes a file that no verifier accepts.
+    // Refused before the copy, which may be long; the signing step checks the same.
     const int64_t now = platform::nowSeconds();
-    const std::string invalid = keyValidityProblem(key, now);
-    if (!invalid.empty()) {
-        std::printf("%s", invalid.c_str());
-        std::printf("Error Signing file.\n");
+    if (!keyValidAt(key, now)) {
+        printKeyNotValid(key);
         return kExitSigningFailed;
     }
+    context.timeStamp = static_cast<uint32_t>(now);
+    if (context.certificateList.empty() && settings.unnotaName.empty() &&
+        settings.unnotaXInfo.empty()) {
+        std::fprintf(stderr, "%s", kEmptySignerInformationWarning);
+    }
+    ConsoleProgress progress;
+    context.progress = [&progress](int64_t done, int64_t total) { progress(done, total); };
 
     SignedCopy copy;
     copy.inputPath = request.inputPath;
     copy.outputPath = request.outputPath;
     copy.scratchFolder = scratchFolderOf(settings);
-    copy.notarized = notarized;
     copy.textMode = request.textMode;
-    copy.timeStamp = static_cast<uint32_t>(now);
-    std::string signerBlock;
-    if (notarized) {
-        copy.certificateFile = listPath;
-    } else {
-        if (settings.unnotaName.empty() && settings.unnotaXInfo.empty()) {
-            std::fprintf(stderr, "%s", kEmptySignerInformationWarning);
-        }
-        signerBlock = writeSignerBlock(settings);
-        if (signerBlock.empty()) {
-            std::printf(
-                "ERROR - The signer information cannot be written to the temporary "
-                "folder.\nError Signing file.\n");
-            return kExitSigningFailed;
-        }
-        copy.certificateFile = signerBlock;
-    }
-
     // The serial is read, signed and advanced under one lock, so that two runs at once never sign
     // with the same number.
-    std::optional<platform::SettingsLock> serialLock;
-    int32_t serial = 0;
-    const auto serialFor = [&serialLock, &serial] {
-        serialLock.emplace();
-        serial = readSerialNumber();
-        return static_cast<uint32_t>(serial);
+    std::optional<SerialNumberLease> serial;
+    const auto serialFor = [&serial] {
+        serial.emplace();
+        return serial->serial();
     };
-    ConsoleProgress progress;
     int64_t unprotected = 0;
-    const CopyOutcome outcome = signCopy(
-        key, copy, serialFor, [&progress](int64_t done, int64_t total) { progress(done, total); },
-        &unprotected);
-    if (!signerBlock.empty()) platform::deleteFile(signerBlock);
-    switch (outcome) {
+    switch (signCopy(context, copy, serialFor, &unprotected)) {
         case CopyOutcome::Signed: break;
         case CopyOutcome::InputMissing:
             printInputNotFound(request.inputPath);
@@ -137,22 +121,27 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
         case CopyOutcome::OutputIsFolder:
             printOutputIsFolder(request.outputPath);
             return kExitCannotRead;
-        case CopyOutcome::SigningFailed:
-        case CopyOutcome::Stopped: std::printf("Error Signing file.\n"); return kExitSigningFailed;
         case CopyOutcome::CannotCreateOutput:
             printCannotCreateOutput(request.outputPath);
             return kExitCannotRead;
+        case CopyOutcome::KeyNotValid: printKeyNotValid(key); return kExitSigningFailed;
+        case CopyOutcome::SignerInformationUnwritable:
+            std::printf(
+                "ERROR - The signer information cannot be written to the temporary "
+                "folder.\nError Signing file.\n");
+            return kExitSigningFailed;
+        case CopyOutcome::SigningFailed:
+        case CopyOutcome::Stopped: std::printf("Error Signing file.\n"); return kExitSigningFailed;
     }
 
     std::printf("Signing ..... Finished.                     \r");
     std::printf("\nFile: \"%s\"\n", request.inputPath.c_str());
     // As the trailer holds it: unsigned.
     std::printf("is successfully signed with serial number %lu and output to:\n",
-                static_cast<unsigned long>(static_cast<uint32_t>(serial)));
+                static_cast<unsigned long>(serial->serial()));
     std::printf("\"%s\"\n", request.outputPath.c_str());
     if (request.textMode) printTextModeNote(unprotected);
-    // Wraps like the stored 32-bit value.
-    if (!writeSerialNumber(static_cast<int32_t>(static_cast<uint32_t>(serial) + 1u))) {
+    if (!serial->advance()) {
         std::fprintf(stderr, "WARNING - The serial number could not be stored.\n");
     }
     return kExitSigned;

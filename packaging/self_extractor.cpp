@@ -2,22 +2,17 @@
 // options dialog, which Kind gathers.
 #include "packaging/self_extractor.h"
 
-#include <memory>
-
-#include "certs/signer_information.h"
 #include "keystore/path_utils.h"
-#include "keystore/time_text.h"
 #include "packaging/self_extractor_options.h"
 #include "packaging/stubbed_archive.h"
+#include "packaging/window_signing.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
-#include "trailer/trailer.h"
 
 namespace {
 
 constexpr size_t kLogLimit = 32000;
 constexpr size_t kLogKeepFrom = 10000;
-constexpr char kSignerInformationFile[] = "XYL1223.nci";
 
 struct Kind {
     const char* stubFile;
@@ -71,7 +66,7 @@ void warn(SigningWindow& window, const std::string& text, const std::string& tit
     window.userInterface().showMessage(ui::message(text, title, ui::Icon::Warning));
 }
 
-// The path with its last three characters replaced (".zip" gives ".exe", ".key" gives ".cel").
+// The path with its last three characters replaced (".zip" gives ".exe").
 std::string withLastThree(const std::string& path, const std::string& replacement) {
     return path.substr(0, path.size() < 3 ? 0 : path.size() - 3) + replacement;
 }
@@ -158,52 +153,30 @@ void make(SigningWindow& window, const Kind& kind,
     logPackagingMessage(window, kind.signingLog);
     // An abort confirmed while the trailer is written stops the digest at its next piece.
     if (!window.abortCheck) window.abortCheck = [] { signAbortRequested = 1; };
-    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
-    window.checking = true;
-    std::unique_ptr<ui::Progress> bar;
-    if (window.showStatusProgress) bar = window.showStatusProgress();
-    if (bar) bar->setRange(0, 100);
-    int shown = -1;
-    DigestProgress progress = [&](int64_t done, int64_t total) {
-        ui.dispatchWaitingMessages();
-        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-        if (bar && percent != shown) bar->setPosition(percent);
-        shown = percent;
-    };
-    std::string certificateFile;
-    std::string signerInformation;
-    uint32_t trailerFlags = TRAILER_EXECUTABLE;
-    if (window.signatureNotarized) {
-        certificateFile = withLastThree(settings.DefZIPKeyFile, "cel");
-        trailerFlags |= TRAILER_NOTARIZED;
-    } else {
-        signerInformation = settings.workFolder + kSignerInformationFile;
-        if (writeSignerInformation(signerInformation, settings.UnnotaName, settings.UnnotaXinfo) ==
-            kSignerInformationWritten)
-            certificateFile = signerInformation;
-    }
-    const uint32_t serial = static_cast<uint32_t>(settings.SerialNumber);
-    int rc = appendSignatureTrailer(key, workFile, certificateFile, timeStamp, serial, trailerFlags,
-                                    TrailerVariant::Windowed, progress);
-    if (!signerInformation.empty()) platform::deleteFile(signerInformation);
-    bar.reset();
-
-    if (rc == kTrailerAborted) {
-        logPackagingMessage(window, "\r\nOperation Aborted!\r\n");
-        window.statusText = "Operation Aborted!";
-    } else if (rc != kTrailerWritten) {
-        warn(window, kind.signError, kind.signErrorTitle);
-    } else if (platform::copyFile(workFile, outputPath, true)) {
-        logPackagingMessage(window, "\r\nFile: " + zipPath + kind.successLog + outputPath +
-                                        "\r\nSerial Number: " + std::to_string(serial) +
-                                        "    Time Stamp: " +
-                                        formatUtcTime(static_cast<int32_t>(timeStamp)) + "\r\n");
-        window.statusText = kind.successStatus;
-        settings.SerialNumber += 1;
-        window.serialText = std::to_string(settings.SerialNumber);
-    } else {
-        warn(window, "Error Writing Output File!", "Error Writing Output File");
-        logPackagingMessage(window, "Error Writing Output File!");
+    WindowProgress progress(window);
+    SigningMode mode;
+    mode.flags = TRAILER_EXECUTABLE;
+    const WindowSigningTexts signingTexts = {kind.signErrorTitle, kind.signError};
+    const WindowSigningResult result =
+        signForWindow(window, key, workFile, mode, currentCertificateList(window), signingTexts,
+                      progress, [&](const std::string& signedPath) {
+                          return platform::copyFile(signedPath, outputPath, true);
+                      });
+    switch (result.outcome) {
+        case WindowSigningOutcome::Aborted:
+            logPackagingMessage(window, "\r\nOperation Aborted!\r\n");
+            window.statusText = "Operation Aborted!";
+            break;
+        case WindowSigningOutcome::Refused: break;
+        case WindowSigningOutcome::Delivered:
+            logPackagingMessage(window, "\r\nFile: " + zipPath + kind.successLog + outputPath +
+                                            "\r\n" + signedSerialLine(result));
+            window.statusText = kind.successStatus;
+            break;
+        case WindowSigningOutcome::NotDelivered:
+            warn(window, "Error Writing Output File!", "Error Writing Output File");
+            logPackagingMessage(window, "Error Writing Output File!");
+            break;
     }
     // The work file is scratch in every outcome, also when signing failed halfway.
     platform::deleteFile(workFile);

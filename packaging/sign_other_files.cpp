@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <optional>
 
-#include "certs/certificate_list.h"
-#include "certs/signer_information.h"
 #include "crypto/wipe.h"
 #include "keystore/path_utils.h"
-#include "keystore/time_text.h"
 #include "packaging/text_mode_exts.h"
+#include "packaging/window_signing.h"
 #include "platform/files.h"
 #include "platform/output_replace.h"
 #include "platform/system_info.h"
@@ -26,6 +23,7 @@ using ui::Buttons;
 using ui::Icon;
 
 constexpr const char* kSaveTitle = "Save Signed File As...";
+constexpr WindowSigningTexts kSigningTexts = {"Error Creating Signing file", "Error Signing file."};
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -108,12 +106,6 @@ bool writeOutput(const std::string& working, const std::string& output,
            placed == platform::ReplaceResult::Streamed;
 }
 
-// "%b %d, %Y %H:%M:%S UTC".
-std::string utcValidityText(int32_t seconds) {
-    std::string text = formatUtcTime(seconds);
-    return text.substr(0, text.size() - 3) + "UTC";
-}
-
 void removeScratch(const std::string& path) {
     if (path.empty()) return;
     platform::setFileAttributes(path, platform::kAttributeNormal);
@@ -128,28 +120,14 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     report(w, "Start signing..", "Start signing..");
     w.enableSigningControls(false);
 
-    // A time stamp outside the key's validity makes a file that no verifier accepts.
-    const int64_t now = platform::nowSeconds();
-    if (now < key.validFrom || now > key.validTo) {
-        ui.showMessage(message("The signature is not valid at this time. It is valid from " +
-                                   utcValidityText(key.validFrom) + " to " +
-                                   utcValidityText(key.validTo) + ".",
-                               "Error Creating Signing file", Icon::Warning));
+    // Refused before the copy, which may be long; the signing step checks the same.
+    if (!keyValidAt(key, platform::nowSeconds())) {
+        showKeyNotValid(w, key, kSigningTexts);
         w.enableSigningControls(true);
         return;
     }
 
-    w.checking = true;
-    std::unique_ptr<ui::Progress> bar;
-    if (w.showStatusProgress) bar = w.showStatusProgress();
-    if (bar) bar->setRange(0, 100);
-    int shown = -1;
-    auto progress = [&](int64_t done, int64_t total) {
-        ui.dispatchWaitingMessages();
-        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-        if (bar && percent != shown) bar->setPosition(percent);
-        shown = percent;
-    };
+    WindowProgress progress(w);
 
     // The working copy has a name of its own in the work folder; the trailer records the input's.
     // The input is read once: the copy digests it on the way, and the trailer goes on from there.
@@ -160,10 +138,10 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     CopyResult copy = CopyResult::Failed;
     if (!working.empty() && platform::getFileAttributes(input, attributes) &&
         platform::getFileTimes(input, times)) {
-        copy = copyWithDigest(input, working, digested, progress);
+        copy = copyWithDigest(input, working, digested, progress.callback());
     }
     if (copy == CopyResult::Aborted) {
-        bar.reset();
+        progress.close();
         report(w, "Operation Aborted!", "\r\nOperation Aborted!\r\n");
         removeScratch(working);
         w.checking = false;
@@ -179,7 +157,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
             platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
     }
     if (!copied) {
-        bar.reset();
+        progress.close();
         w.checking = false;
         removeScratch(working);
         ui.showMessage(message(
@@ -190,57 +168,31 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
         return;
     }
 
-    uint32_t flags = choice.textMode ? TRAILER_TEXT : 0;
-    if (w.signatureNotarized) flags |= TRAILER_NOTARIZED;
-    const uint32_t timeStamp = static_cast<uint32_t>(now);
-    const uint32_t serial = static_cast<uint32_t>(s.SerialNumber);
-
-    std::string certificateFile;
-    std::string signerBlock;
-    int result = kTrailerWritten;
-    if (w.signatureNotarized) {
-        certificateFile = certificateListPathFor(s.DefZIPKeyFile);
-    } else {
-        // Created exclusively under a name of its own: never a file or link already there.
-        FILE* block = platform::createScratchFile(s.workFolder, "XYL", signerBlock);
-        if (block == nullptr ||
-            writeSignerInformation(block, s.UnnotaName, s.UnnotaXinfo,
-                                   SignerInformationForm::Windowed) != kSignerInformationWritten) {
-            result = kTrailerCannotOpenCertificate;  // no silent unnotarized-without-block
-        }
-        certificateFile = signerBlock;
-    }
-    if (result == kTrailerWritten) {
-        TrailerExtras extras;
-        extras.recordedName = fileNameOfPath(input);
-        extras.recordedAttributes = attributes;
-        extras.prefix = &digested;
-        result = appendSignatureTrailer(key, working, certificateFile, timeStamp, serial, flags,
-                                        TrailerVariant::Windowed, progress, extras);
-    }
-    removeScratch(signerBlock);
-    bar.reset();
-
-    if (result == kTrailerAborted) {
-        report(w, "Operation Aborted!", "\r\nOperation Aborted!\r\n");
-    } else if (result != kTrailerWritten) {
-        ui.showMessage(
-            message("Error Signing file.", "Error Creating Signing file", Icon::Warning));
-        removeScratch(working);
-        w.checking = false;
-        w.enableSigningControls(true);
-        return;
-    } else if (writeOutput(working, choice.path, times, attributes)) {
-        report(w, "File is successfully signed.",
-               "\r\nFile: " + input + " is successfully signed and output to:\r\n" + choice.path +
-                   "\r\n" + "Serial Number: " + std::to_string(serial) +
-                   "    Time Stamp: " + formatUtcTime(static_cast<int32_t>(timeStamp)) + "\r\n");
-        s.SerialNumber = static_cast<int32_t>(serial + 1u);
-        w.serialText = std::to_string(static_cast<uint32_t>(s.SerialNumber));
-    } else {
-        ui.showMessage(
-            message("Error Writing Output File!", "Error Writing Output File", Icon::Warning));
-        report(w, "Error Writing Output File!", "Error Writing Output File!");
+    SigningMode mode;
+    mode.flags = choice.textMode ? TRAILER_TEXT : 0;
+    mode.extras.recordedName = fileNameOfPath(input);
+    mode.extras.recordedAttributes = attributes;
+    mode.extras.prefix = &digested;
+    const WindowSigningResult result =
+        signForWindow(w, key, working, mode, currentCertificateList(w), kSigningTexts, progress,
+                      [&](const std::string& signedPath) {
+                          return writeOutput(signedPath, choice.path, times, attributes);
+                      });
+    switch (result.outcome) {
+        case WindowSigningOutcome::Aborted:
+            report(w, "Operation Aborted!", "\r\nOperation Aborted!\r\n");
+            break;
+        case WindowSigningOutcome::Refused: break;
+        case WindowSigningOutcome::Delivered:
+            report(w, "File is successfully signed.",
+                   "\r\nFile: " + input + " is successfully signed and output to:\r\n" +
+                       choice.path + "\r\n" + signedSerialLine(result));
+            break;
+        case WindowSigningOutcome::NotDelivered:
+            ui.showMessage(
+                message("Error Writing Output File!", "Error Writing Output File", Icon::Warning));
+            report(w, "Error Writing Output File!", "Error Writing Output File!");
+            break;
     }
     removeScratch(working);
     w.checking = false;

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <memory>
 #include <vector>
 
-#include "certs/signer_information.h"
+#include "certs/certificate_list.h"
 #include "crypto/wipe.h"
 #include "keystore/path_utils.h"
-#include "keystore/time_text.h"
 #include "packaging/file_list.h"
 #include "packaging/self_extractor.h"
+#include "packaging/window_signing.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
 #include "signer/signing_window.h"
@@ -20,6 +19,9 @@
 namespace {
 
 using ui::Icon;
+
+constexpr WindowSigningTexts kSigningTexts = {"Error Creating Signed ZIP Archive",
+                                              "Error Signing zip file."};
 
 SigningWindow* logWindow = nullptr;
 int addedFiles = 0;
@@ -210,11 +212,10 @@ void CreateSignedZipArchive(SigningWindow& w) {
 
     const std::string scratch = s.workFolder + kSignedZipScratch;
     const std::string certificates = s.workFolder + kSignedZipCertificates;
-    const std::string signerInfo = s.workFolder + kSignedZipSignerInfo;
     auto finish = [&] {
         secureWipe(&key, sizeof key);
         std::string current = platform::currentDirectory();
-        for (const std::string& f : {scratch, certificates, signerInfo}) platform::deleteFile(f);
+        for (const std::string& f : {scratch, certificates}) platform::deleteFile(f);
         platform::setCurrentDirectory(current);
         w.enableSigningControls(true);
         w.zipping = w.checking = false;
@@ -230,25 +231,12 @@ void CreateSignedZipArchive(SigningWindow& w) {
     log("Files compressed: " + std::to_string(archiveAddedFiles()) + "\r\n");
     log("Start signing...");
 
-    std::unique_ptr<ui::Progress> bar;
-    if (w.showStatusProgress) bar = w.showStatusProgress();
-    if (bar) bar->setRange(0, 100);
-    w.checking = true;
-    int shown = -1;
-    auto progress = [&](int64_t done, int64_t total) {
-        w.userInterface().dispatchWaitingMessages();
-        int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-        if (bar && percent != shown) bar->setPosition(percent);
-        shown = percent;
-    };
-
+    WindowProgress progress(w);
     std::string certificationFile;
-    uint32_t flags = 0;
     if (w.signatureNotarized) {
-        std::string list = s.DefZIPKeyFile.substr(
-                               0, s.DefZIPKeyFile.size() >= 3 ? s.DefZIPKeyFile.size() - 3 : 0) +
-                           "cel";
-        if (!platform::copyFile(list, certificates, true)) {
+        if (platform::copyFile(certificateListPathFor(s.DefZIPKeyFile), certificates, true)) {
+            certificationFile = certificates;
+        } else {
             warn(w,
                  "Error copying notary certificates.\nThe signature can only be used as \"Not "
                  "Notarized\".",
@@ -256,38 +244,23 @@ void CreateSignedZipArchive(SigningWindow& w) {
             w.signatureNotarized = false;
         }
     }
-    if (w.signatureNotarized) {
-        certificationFile = certificates;
-        flags = TRAILER_NOTARIZED;
-    } else if (writeSignerInformation(signerInfo, s.UnnotaName, s.UnnotaXinfo,
-                                      SignerInformationForm::Windowed) ==
-               kSignerInformationWritten) {
-        certificationFile = signerInfo;
-    }
-
-    const uint32_t timeStamp = static_cast<uint32_t>(platform::nowSeconds());
-    const uint32_t serial = static_cast<uint32_t>(s.SerialNumber);
-    int result = appendSignatureTrailer(key, scratch, certificationFile, timeStamp, serial, flags,
-                                        TrailerVariant::Windowed, progress);
-    bar.reset();
-
-    if (result == kTrailerAborted) {
-        w.messagesText += "\r\nOperation Aborted!\r\n";
-        w.statusText = "Operation Aborted!";
-    } else if (result != kTrailerWritten) {
-        warn(w, "Error Signing zip file.", "Error Creating Signed ZIP Archive");
-        finish();  // the log stays as it was
-        return;
-    } else if (deliver(scratch, *chosen)) {
-        w.statusText = "Signed ZIP archive is successfully created.";
-        w.messagesText += "\r\nSigned ZIP archive: " + *chosen + " is successfully created.\r\n" +
-                          "Serial Number: " + std::to_string(serial) +
-                          "    Time Stamp: " + formatUtcTime(static_cast<int32_t>(timeStamp)) +
-                          "\r\n";
-        s.SerialNumber = static_cast<int32_t>(serial + 1u);
-        w.serialText = std::to_string(static_cast<uint32_t>(s.SerialNumber));
-    } else {
-        writeFailed(w);
+    const WindowSigningResult result =
+        signForWindow(w, key, scratch, SigningMode{}, certificationFile, kSigningTexts, progress,
+                      [&](const std::string& signedPath) { return deliver(signedPath, *chosen); });
+    switch (result.outcome) {
+        case WindowSigningOutcome::Aborted:
+            w.messagesText += "\r\nOperation Aborted!\r\n";
+            w.statusText = "Operation Aborted!";
+            break;
+        case WindowSigningOutcome::Refused:
+            finish();  // the log stays as it was
+            return;
+        case WindowSigningOutcome::Delivered:
+            w.statusText = "Signed ZIP archive is successfully created.";
+            w.messagesText += "\r\nSigned ZIP archive: " + *chosen +
+                              " is successfully created.\r\n" + signedSerialLine(result);
+            break;
+        case WindowSigningOutcome::NotDelivered: writeFailed(w); break;
     }
     show(w);
     finish();

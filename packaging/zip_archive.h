@@ -12,7 +12,6 @@ class SigningWindow;
 inline constexpr char kOrdinaryZipScratch[] = "tempzip.tmp";
 inline constexpr char kSignedZipScratch[] = "XYL1223.zip";
 inline constexpr char kSignedZipCertificates[] = "XYL1223.cel";
-inline constexpr char kSignedZipSignerInfo[] = "XYL1223.nci";
 // The log is cut back once it passes kLogLimit characters: up to the first LF from kLogCut on.
 inline constexpr size_t kLogLimit = 32000;
 inline constexpr size_t kLogCut = 10000;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "certs/certificate_block.h"
+#include "certs/certificate_list.h"
 #include "certs/signer_information.h"
 #include "crypto/wipe.h"
 #include "keystore/key_unlock.h"
@@ -72,7 +73,7 @@ void SigningWindow::refreshCurrentSignature() {
     signatureText = "ID = " + signatureId + "\n" + "Valid: " + utcText(publicValidity[0], " - ") +
                     utcText(publicValidity[1], " GMT\n");
 
-    std::string celPath = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "cel";
+    std::string celPath = certificateListPathFor(path);
     if (!platform::fileExists(celPath)) {
         signatureText += std::string("Signature is NOT notarized. ") +
                          "You may click \"Unnotarized Information\" button to see the unnotarized "

@@ -1,6 +1,8 @@
 // Issues certificate blocks the way a digital notary does, for tests and the testkit tool.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 
@@ -72,6 +74,23 @@ inline std::string issueCertificate(const CertificateRequest& r, const Signature
     }
     text.append(wordLines(signature)).append("-----End of Digital Certificate-----\r\n");
     return text;
+}
+
+// A certificate of subject's key for its whole validity, issued by notary with this serial.
+inline std::string certificateFor(const SignatureKey& subject, const SignatureKey& notary,
+                                  uint32_t serial, const std::string& issuedBy,
+                                  const std::string& issuedTo, const std::string& statement,
+                                  int32_t issueDate) {
+    CertificateRequest r;
+    r.issuedBy = issuedBy;
+    r.issuedTo = issuedTo;
+    r.statement = statement;
+    std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
+    r.subjectValidFrom = r.certValidFrom = subject.validFrom;
+    r.subjectValidTo = r.certValidTo = subject.validTo;
+    r.serialNumber = serial;
+    r.issueDate = issueDate;
+    return issueCertificate(r, notary);
 }
 
 }  // namespace testcerts

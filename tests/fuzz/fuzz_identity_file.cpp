@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "signer/app_settings.h"
+#include "signer/identity_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

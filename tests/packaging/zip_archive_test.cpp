@@ -206,9 +206,10 @@ TEST(ZipArchive, ASignedArchiveVerifiesAndAdvancesTheSerialNumber) {
               std::string::npos);
     EXPECT_EQ(w.statusText, "Signed ZIP archive is successfully created.");
     ASSERT_NE(bar, nullptr);
-    for (const char* f : {kSignedZipScratch, kSignedZipCertificates, kSignedZipSignerInfo}) {
+    for (const char* f : {kSignedZipScratch, kSignedZipCertificates}) {
         EXPECT_FALSE(platform::fileExists(s.workFile(f))) << f;
     }
+    EXPECT_TRUE(platform::findFiles(s.settings.workFolder, "XYL*").empty());
 
     // A changed byte of the archive fails the check.
     bytes[10] ^= 1;

@@ -35,6 +35,8 @@ std::string writeTestKey(const std::string& folder, uint32_t seed, const std::st
 }
 
 AppSettings testSettings(const std::string& root) {
+    // The window's signings read and store the serial number there.
+    clearSignerSettings();
     AppSettings s;
     s.homeFolder = root;
     s.UserProfDir = root;

@@ -15,7 +15,7 @@ std::string writeTestKey(const std::string& folder, uint32_t seed,
 // The key record writeTestKey stores for seed.
 SignatureKey testKeyRecord(uint32_t seed, int32_t validFrom, int32_t validTo);
 
-// Settings of a signer whose folders all lie in root.
+// Settings of a signer whose folders all lie in root, with nothing stored yet.
 AppSettings testSettings(const std::string& root);
 
 // Path with '|' for the platform's separator.

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "signer/app_settings.h"
+#include "signer/stored_settings.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
 

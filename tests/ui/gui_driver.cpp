@@ -10,6 +10,7 @@
 
 #include "keystore/settings_location.h"
 #include "platform/settings.h"
+#include "signer/stored_settings.h"
 #include "signer/win32/resource.h"
 #include "tests/certs/certificate_issuer.h"
 #include "crypto/pass_phrase.h"

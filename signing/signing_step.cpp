@@ -1,0 +1,83 @@
+#include "signing/signing_step.h"
+
+#include <cstdio>
+
+#include "keystore/time_text.h"
+#include "platform/files.h"
+
+namespace {
+
+// "%b %d, %Y %H:%M:%S UTC".
+std::string utcValidityText(int32_t seconds) {
+    std::string text = formatUtcTime(seconds);
+    return text.substr(0, text.size() - 3) + "UTC";
+}
+
+// The signer information's block for the time of one signing; gone with the object.
+class SignerBlockFile {
+  public:
+    explicit SignerBlockFile(const SignerStatement& signer) {
+        FILE* file = platform::createScratchFile(signer.scratchFolder, signer.scratchPrefix, path_);
+        if (file == nullptr) {
+            path_.clear();
+            return;
+        }
+        // The stream is closed in every case.
+        written_ = writeSignerInformation(file, signer.name, signer.otherInformation,
+                                          signer.form) == kSignerInformationWritten;
+    }
+    ~SignerBlockFile() {
+        if (path_.empty()) return;
+        platform::setFileAttributes(path_, platform::kAttributeNormal);
+        platform::deleteFile(path_);
+    }
+    SignerBlockFile(const SignerBlockFile&) = delete;
+    SignerBlockFile& operator=(const SignerBlockFile&) = delete;
+
+    bool written() const { return written_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    bool written_ = false;
+};
+
+SigningResult outcomeOf(int trailerResult) {
+    SigningResult result;
+    result.trailerResult = trailerResult;
+    result.outcome = trailerResult == kTrailerWritten   ? SigningOutcome::Signed
+                     : trailerResult == kTrailerAborted ? SigningOutcome::Aborted
+                                                        : SigningOutcome::Failed;
+    return result;
+}
+
+}  // namespace
+
+bool keyValidAt(const SignatureKey& key, int64_t time) {
+    return time >= key.validFrom && time <= key.validTo;
+}
+
+std::string keyNotValidText(const SignatureKey& key) {
+    return "The signature is not valid at this time. It is valid from " +
+           utcValidityText(key.validFrom) + " to " + utcValidityText(key.validTo) + ".";
+}
+
+SigningResult signPreparedFile(const SigningContext& context, const std::string& path,
+                               const SigningMode& mode) {
+    const SignatureKey& key = *context.key;
+    if (!keyValidAt(key, context.timeStamp)) return {SigningOutcome::KeyNotValid, kTrailerWritten};
+
+    uint32_t flags = mode.flags;
+    if (!context.certificateList.empty()) {
+        flags |= TRAILER_NOTARIZED;
+        return outcomeOf(appendSignatureTrailer(key, path, context.certificateList,
+                                                context.timeStamp, context.serialNumber, flags,
+                                                context.variant, context.progress, mode.extras));
+    }
+    // An unnotarized signature never goes out without its signer information.
+    SignerBlockFile block(context.signer);
+    if (!block.written()) return {SigningOutcome::SignerInformationUnwritable, kTrailerWritten};
+    return outcomeOf(appendSignatureTrailer(key, path, block.path(), context.timeStamp,
+                                            context.serialNumber, flags, context.variant,
+                                            context.progress, mode.extras));
+}

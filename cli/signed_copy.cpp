@@ -103,6 +103,7 @@ CopyOutcome signCopy(const SigningContext& context, const SignedCopy& copy,
     mode.extras.recordedName = fileNameOfPath(copy.outputPath);
     mode.extras.prefix = &copied;
     mode.extras.recordedAttributes = attributes;
+    mode.extras.recordedTimes = times;
     SigningContext signing = context;
     signing.serialNumber = serialFor();
     const SigningResult signed_ = signPreparedFile(signing, working, mode);

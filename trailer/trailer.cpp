@@ -75,7 +75,11 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (!platform::getFileAttributes(path, attributes)) return kTrailerNoFile;
     if (extras.recordedAttributes) attributes = *extras.recordedAttributes;
     platform::FileTimes times;
-    if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
+    if (extras.recordedTimes) {
+        times = *extras.recordedTimes;
+    } else if (!platform::getFileTimes(path, times)) {
+        times = platform::FileTimes{};
+    }
 
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;

@@ -17,7 +17,20 @@ check "--help prints the usage" contains "$o" "Usage: vanecli [-k<keyfile>] [-p<
 check "--help lists the exit codes" contains "$o" "Exit codes: 0 signed"
 capture o vanecli --version
 check "--version exits 0 with the version" [ "$status" -eq 0 -a "$o" = "vanecli 1.0" ]
-capture o vanecli --bogus "$in" "$(hostpath "$work/out.txt")"
+# Both streams into one pipe before the CRs are dropped, so that their order stays.
+merged() {
+  local program="$1"
+  shift
+  set +e
+  if [ -n "$QVN_RUN" ]; then
+    o="$("$QVN_RUN" "$QVN_BIN/$program$QVN_EXE" "$@" 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}")"
+  else
+    o="$("$QVN_BIN/$program" "$@" 2>&1)"
+  fi
+  status=$?
+  set -e
+}
+merged vanecli --bogus "$in" "$(hostpath "$work/out.txt")"
 check "an unknown option: the usage exit code" [ "$status" -eq 1 -a ! -e "$work/out.txt" ]
 check "an unknown option is named first" [ "$(head -n 1 <<<"$o")" = "unknown option: --bogus" ]
 check "then the usage" contains "$o" $'unknown option: --bogus\nUsage: vanecli'
@@ -63,7 +76,9 @@ if command -v script >/dev/null; then
   [ -n "$QVN_RUN" ] && runner="'$QVN_RUN'"
   script -qec "$runner '$QVN_BIN/vanecli$QVN_EXE' '-k$key' -ppass '$in' '$(hostpath "$work/tty.txt")'" /dev/null \
     </dev/null >"$work/tty.log" 2>&1 || true
-  check "a terminal shows the progress line" grep -q "signing \.\.\. 100%" "$work/tty.log"
+  # Wine's console draws the line with cursor movements: compared without them and their blanks.
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/ //g' "$work/tty.log" >"$work/tty.txt"
+  check "a terminal shows the progress line" grep -q "signing\.\.\.100%" "$work/tty.txt"
 else
   echo "FAILED - script (util-linux) is missing"
   failures=$((failures + 1))

@@ -182,14 +182,18 @@ int runBatch(const BatchPlan& plan, FILE* out, std::vector<FileResult>* resultsO
     bool allDone = false;
     std::thread progress;
     if (plan.showProgress) {
+        // From the start and once more at the end, so that even a short run shows its count.
         progress = std::thread([&] {
             std::unique_lock<std::mutex> lock(progressMutex);
-            while (
-                !finished.wait_for(lock, std::chrono::milliseconds(250), [&] { return allDone; })) {
+            do {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 printProgress(stderr, state.done(), toSign, state.bytes(), seconds);
-            }
+            } while (!allDone && !finished.wait_for(lock, std::chrono::milliseconds(250),
+                                                    [&] { return allDone; }));
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            printProgress(stderr, state.done(), toSign, state.bytes(), seconds);
         });
     }
     for (std::thread& w : workers) w.join();

@@ -121,6 +121,13 @@ if [ "${QVN_WINDOWS:-OFF}" != ON ]; then
   check "the readable one is signed" [ -f "$perm/out/readable.txt" -a ! -e "$perm/out/unreadable.txt" ]
   rm -rf "$perm"
 
+  # Progress on a terminal only, and not with -q.
+  script -qec "'$QVN_BIN/vanesign' '-k$key' -ppass -o '$work/tty-out' '$work/many'" /dev/null </dev/null >"$work/tty.log" 2>&1 || true
+  check "a terminal shows the progress line" grep -q "files [0-9]*/20, " "$work/tty.log"
+  script -qec "'$QVN_BIN/vanesign' '-k$key' -ppass -q -o '$work/tty-q' '$work/many'" /dev/null </dev/null >"$work/tty-q.log" 2>&1 || true
+  check "-q: none" bash -c '! grep -q "files [0-9]*/20, " "$1"' _ "$work/tty-q.log"
+  check "redirected: none" bash -c '! grep -q "MiB/s" <<<"$1"' _ "$o"
+
   # 2,000 files under a limit of 64 descriptors: a leak of one per file would end the run.
   mkdir -p "$work/lots"
   (cd "$work/lots" && for i in $(seq 1 2000); do printf '%s' "$i" >"f$i"; done)

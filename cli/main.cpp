@@ -47,15 +47,6 @@ void wipePassPhraseArguments(std::vector<std::string>& arguments, int argc, char
 int main(int argc, char** argv) {
     // Before any file is opened: a closed descriptor would be reused for it.
     platform::ensureStandardStreams();
-    const std::string unreadable = platform::unreadableSettingsStore();
-    if (!unreadable.empty()) {
-        std::fprintf(stderr,
-                     "ERROR - The settings file\n%s\ncannot be read. It is left as it is; "
-                     "repair or remove it and try again.\n",
-                     unreadable.c_str());
-        return kExitCannotRead;
-    }
-    CliSettings settings = readCliSettings();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     CliOptions options = parseCommandLine(arguments);
     wipePassPhraseArguments(arguments, argc, argv);
@@ -80,6 +71,17 @@ int main(int argc, char** argv) {
         printUsage();
         return kExitUsage;
     }
+    // Help and usage need no settings; a run does.
+    const std::string unreadable = platform::unreadableSettingsStore();
+    if (!unreadable.empty()) {
+        wipePassPhrase(options);
+        std::fprintf(stderr,
+                     "ERROR - The settings file\n%s\ncannot be read. It is left as it is; "
+                     "repair or remove it and try again.\n",
+                     unreadable.c_str());
+        return kExitCannotRead;
+    }
+    CliSettings settings = readCliSettings();
     std::string keyPath = options.keyFile.empty() ? defaultKeyFile(settings) : options.keyFile;
     printBanner();
 

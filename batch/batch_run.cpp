@@ -97,7 +97,7 @@ class BatchState {
         copy.scratchFolder = plan_.scratchFolder;
         copy.textMode = textModeFor(plan_, file.input);
         SigningContext context = plan_.context;
-        context.timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+        context.timeStamp = static_cast<uint32_t>(plan_.now());
         uint64_t size = 0;
         platform::getFileSize(file.input, size);
         if (file.output != file.input && !makeFolderOf(file.output)) {

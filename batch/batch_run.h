@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_options.h"
+#include "platform/system_info.h"
 #include "signing/signing_step.h"
 
 enum class FileStatus { Signed, Failed, NotDone };
@@ -29,6 +31,8 @@ struct BatchPlan {
     SigningContext context;  // key, certificate list or signer information; no time stamp yet
     bool json = false;
     bool showProgress = false;  // on standard error
+    // The clock of the time stamps; tests give their own.
+    std::function<int64_t()> now = [] { return platform::nowSeconds(); };
 };
 
 struct BatchSummary {

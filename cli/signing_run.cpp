@@ -87,12 +87,13 @@ int runSigning(const SignatureKey& key, const SigningRequest& request,
     }
 
     // Refused before the copy, which may be long; the signing step checks the same.
-    const int64_t now = platform::nowSeconds();
+    const int64_t now = request.now();
     if (!keyValidAt(key, now)) {
         printKeyNotValid(key);
         return kExitSigningFailed;
     }
     context.timeStamp = static_cast<uint32_t>(now);
+    context.signatureHooks = request.signatureHooks;
     if (context.certificateList.empty() && settings.unnotaName.empty() &&
         settings.unnotaXInfo.empty()) {
         std::fprintf(stderr, "%s", kEmptySignerInformationWarning);

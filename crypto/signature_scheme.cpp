@@ -92,8 +92,6 @@ bool recoversBlock(const uint32_t modulus[kModulusWords], const uint32_t signatu
 
 }  // namespace
 
-void (*signatureFaultHook)(uint32_t signature[32]) = nullptr;
-
 bool signatureKeyConsistent(const SignatureKey& key) {
     if ((key.modulus[kModulusWords - 1] & 0x80000000u) == 0) return false;
     if (loongiszero(kPrimeWords, key.primeP) || loongiszero(kPrimeWords, key.primeQ)) return false;
@@ -112,7 +110,7 @@ bool signatureKeyConsistent(const SignatureKey& key) {
 }
 
 int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
-                uint32_t signature[32]) {
+                uint32_t signature[32], const SignatureHooks& hooks) {
     if (byteCount < 1 || byteCount > kMaxRecoveredBytes) return kSignRefused;
     uint8_t representative[kRepresentativeBytes];
     iso9796Encode(message, 8 * byteCount, representative);
@@ -157,7 +155,7 @@ int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
     secureWipe(x, sizeof x);
     secureWipe(rootP, sizeof rootP);
     secureWipe(rootQ, sizeof rootQ);
-    if (signatureFaultHook != nullptr) signatureFaultHook(signature);
+    if (hooks.beforeCheck) hooks.beforeCheck(signature);
     if (!recoversBlock(key.modulus, signature, byteCount, message)) {
         secureWipe(signature, kModulusWords * sizeof(uint32_t));
         return kSignFaulty;

@@ -23,9 +23,10 @@ inline constexpr int kGenerationWorkerFinished = 3;
 
 // What the generator shares with the window that runs it.
 struct KeyGenerationHooks {
-    std::atomic<int>* generationAbort = nullptr;  // polled for non-zero; set to 2 when it stops
-    std::function<void()> progressStep;           // one step of the 0..100 progress bar
-    std::function<int64_t()> now;                 // seconds since 1970; empty: the system clock
+    // Polled for non-zero; set to kGenerationStopped when it stops.
+    std::atomic<int>* generationAbort = nullptr;
+    std::function<void()> progressStep;  // one step of the 0..100 progress bar
+    std::function<int64_t()> now;        // seconds since 1970; empty: the system clock
 };
 
 // On entry primeP and primeQ hold 16 + 16 words of entropy and validFrom/validTo are set.
@@ -56,11 +57,14 @@ inline constexpr int kSignFaulty = -2;   // the signature does not recover the b
 // Signs a byteCount-byte block (always 32). Every signature is recovered under the modulus and
 // compared with the block before it is handed out: a faulty square root combined by the CRT would
 // reveal a prime factor of the modulus. On a failure the signature is zeroed.
-int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
-                uint32_t signature[32]);
+// What a caller may add to a signing: tests make the arithmetic fail through it.
+struct SignatureHooks {
+    // Called with each signature before its check.
+    std::function<void(uint32_t signature[32])> beforeCheck;
+};
 
-// Lets tests make the arithmetic fail: when set, called with each signature before its check.
-extern void (*signatureFaultHook)(uint32_t signature[32]);
+int signMessage(const SignatureKey& key, int byteCount, const uint8_t* message,
+                uint32_t signature[32], const SignatureHooks& hooks = {});
 
 // True when the key's secret part fits its modulus: primeP times primeQ is the modulus (with its
 // top bit set), crtP is ±1 modulo P and 0 modulo Q, crtQ is 0 modulo P and ±1 modulo Q, and both

@@ -1,6 +1,7 @@
 #include "idserver/id_entry_dialog.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "certs/notarization_request.h"
 #include "idserver/submit_agreement.h"
@@ -13,6 +14,10 @@ using ui::Buttons;
 using ui::Icon;
 
 namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
 
 constexpr const char* kNotaryName = "Brantoval Digital Notary";
 constexpr const char* kRestoredTitle = IdEntryDialog::kTitle;
@@ -111,7 +116,30 @@ void IdEntryDialog::submitIdEntry() {
         return;
     }
     const std::string id = entries[selected];
+    takeEnteredFields();
 
+    std::string code;
+    if (action == IdAction::Confirm && !confirmationCodeFor(id, code)) return;
+    if (!requiredFieldsPresent()) return;
+
+    SubmitAgreementDialog agreement(id);
+    SignatureKey key;
+    if (!unlockForSubmission(id, agreement, key)) return;
+    const int64_t now = platform::nowSeconds();
+    if (key.validTo < now) {
+        wipeSignatureKey(key);
+        warn("Signature: ID = " + id + "\n" + "is expired. You cannot use it any more.",
+             "Signature Expired");
+        return;
+    }
+    if (!buildRequest(id, code, now, agreement, key)) return;
+    if (!postRequest()) return;
+    if (action == IdAction::Revoke && !revokeSubmitted(id)) return;
+    finished = true;
+    notify();
+}
+
+void IdEntryDialog::takeEnteredFields() {
     IdEntryFields& f = fields;
     for (std::string* text :
          {&f.ownerName, &f.address, &f.phone, &f.fax, &f.email, &f.webPage, &f.signedFiles,
@@ -122,85 +150,76 @@ void IdEntryDialog::submitIdEntry() {
     stored_ = f;
     stored_.comments = comments;
     notify();
+}
 
-    std::string code;
-    if (action == IdAction::Confirm) {
-        ConfirmationCheck check = checkConfirmationNumbers(
-            confirmation1, confirmation2, server_.confirmModulus, server_.confirmResidue);
-        notify();
-        if (check == ConfirmationCheck::BadFormat) {
-            warn(
-                "The confirmation numbers entered are not in correct format. Please check the "
-                "numbers and enter them again.",
-                "Confirmation Numbers Not Correct.");
-            return;
-        }
-        if (check == ConfirmationCheck::Inconsistent) {
-            warn(
-                "The two confirmation numbers entered are not consistent with each other. Please "
-                "check the numbers and enter them again.",
-                "Confirmation Numbers Not Correct.");
-            return;
-        }
-        code = confirmationCode(server_.confirmConstant, id, confirmation1, confirmation2);
+bool IdEntryDialog::confirmationCodeFor(const std::string& id, std::string& code) {
+    ConfirmationCheck check = checkConfirmationNumbers(
+        confirmation1, confirmation2, server_.confirmModulus, server_.confirmResidue);
+    notify();
+    if (check == ConfirmationCheck::BadFormat) {
+        return warn(
+            "The confirmation numbers entered are not in correct format. Please check the "
+            "numbers and enter them again.",
+            "Confirmation Numbers Not Correct.");
     }
-    // Only white space counts as nothing typed: the fields were trimmed above.
-    if (f.ownerName.empty()) {
-        warn(
+    if (check == ConfirmationCheck::Inconsistent) {
+        return warn(
+            "The two confirmation numbers entered are not consistent with each other. Please "
+            "check the numbers and enter them again.",
+            "Confirmation Numbers Not Correct.");
+    }
+    code = confirmationCode(server_.confirmConstant, id, confirmation1, confirmation2);
+    return true;
+}
+
+bool IdEntryDialog::requiredFieldsPresent() {
+    // Only white space counts as nothing typed: the fields have been trimmed.
+    if (fields.ownerName.empty()) {
+        return warn(
             "The name of the signature owner is required. Please enter the name of the signature "
             "owner before clicking the \"Submit\" button.",
             "Name of the Signature Owner Required.");
-        return;
     }
-    if (f.contactEmail.empty()) {
-        warn(
+    if (fields.contactEmail.empty()) {
+        return warn(
             "You contact Email address is required. Please enter your contact Email address "
             "before clicking the \"Submit\" button.",
             "Contact Email is Required.");
-        return;
     }
+    return true;
+}
 
+bool IdEntryDialog::unlockForSubmission(const std::string& id, SubmitAgreementDialog& agreement,
+                                        SignatureKey& key) {
     const std::string path = folder_ + id + ".key";
-    FILE* keyFile = std::fopen(path.c_str(), "rb");
+    std::unique_ptr<FILE, FileCloser> keyFile(std::fopen(path.c_str(), "rb"));
     if (!keyFile) {
-        warn("ERROR - Cannot open signature file:\n" + path + kRemovableMedium,
-             "Signature file open error");
-        return;
+        return warn("ERROR - Cannot open signature file:\n" + path + kRemovableMedium,
+                    "Signature file open error");
     }
-    SubmitAgreementDialog agreement(id);
-    SignatureKey key;
     for (;;) {
         if (!ui_.runDialog(agreement)) {
             agreement.cancel();
-            std::fclose(keyFile);
-            warn("Operation Canceled. Signature not submitted.", "Operation Canceled");
-            return;
+            return warn("Operation Canceled. Signature not submitted.", "Operation Canceled");
         }
-        std::rewind(keyFile);
-        int rc = readPrivateKeyFile(key, agreement.keyFileKey, keyFile);
+        std::rewind(keyFile.get());
+        int rc = readPrivateKeyFile(key, agreement.keyFileKey, keyFile.get());
         if (rc == kKeyFileOk) break;
         wipeSignatureKey(key);
-        if (rc == kKeyFileWrongPassPhrase) {
-            agreement.wipeDigest();
-            ui_.showMessage(ui::message("Pass phrase not correct. Please try again.",
-                                        "Pass phrase not correct", Icon::Warning));
-            continue;
+        if (rc != kKeyFileWrongPassPhrase) {
+            return warn("ERROR - Cannot read signature file:\n" + path + kRemovableMedium,
+                        "Signature file read error");
         }
-        std::fclose(keyFile);
-        warn("ERROR - Cannot read signature file:\n" + path + kRemovableMedium,
-             "Signature file read error");
-        return;
+        agreement.wipeDigest();
+        ui_.showMessage(ui::message("Pass phrase not correct. Please try again.",
+                                    "Pass phrase not correct", Icon::Warning));
     }
-    std::fclose(keyFile);
+    return true;
+}
 
-    const int64_t now = platform::nowSeconds();
-    if (key.validTo < now) {
-        wipeSignatureKey(key);
-        warn("Signature: ID = " + id + "\n" + "is expired. You cannot use it any more.",
-             "Signature Expired");
-        return;
-    }
-
+bool IdEntryDialog::buildRequest(const std::string& id, const std::string& code, int64_t now,
+                                 SubmitAgreementDialog& agreement, SignatureKey& key) {
+    const IdEntryFields& f = fields;
     NotarizationRequestTexts texts;
     texts.notaryName = kNotaryName;
     texts.notaryMailbox = server_.notaryMailbox;
@@ -215,23 +234,21 @@ void IdEntryDialog::submitIdEntry() {
     wipeSignatureKey(key);
     agreement.wipeDigest();
     if (built == kRequestMarkerInText) {
-        warn(
+        return warn(
             "A line of the information entered is reserved for the request's own sections. "
             "Please change it and try again.",
             "Information Not Accepted");
-        return;
     }
-    if (built != kRequestOk) {
-        warn("Out of Memory!", "Out of Memory");
-        return;
-    }
+    if (built != kRequestOk) return warn("Out of Memory!", "Out of Memory");
     requestId_ = id;
+    return true;
+}
 
+bool IdEntryDialog::postRequest() {
     std::string encoded;
     if (request_.size() > kMaxEncodedLength || formEncode(request_, encoded) < 0) {
-        warn("You have entered too much data. Please enter less and try again.",
-             "Too Much Data to Submit");
-        return;
+        return warn("You have entered too much data. Please enter less and try again.",
+                    "Too Much Data to Submit");
     }
     const std::string body = submissionBody(action, encoded);
     title = "Submit Signature to ID Server - Submitting... Please wait....";
@@ -245,37 +262,35 @@ void IdEntryDialog::submitIdEntry() {
         if (!offerToSave(status < 0)) {
             title = kRestoredTitle;
             stop();
-            return;
+            return false;
         }
-    } else {
-        title = "Submit Signature to ID Server - Success.";
-        statusText = "Your signature has been successfully submitted to the ID Server.";
-        notify();
-        size_t bodyAt = reply.find("\r\n\r\n");
-        ui_.showMessage(
-            ui::message(bodyAt == std::string::npos ? std::string() : reply.substr(bodyAt + 4),
-                        "Signature ID Successfully Submitted"));
+        return true;
     }
-
-    if (action == IdAction::Revoke) {
-        if (!moveSignatureToRevoked(ui_, folder_, id)) {
-            stop();
-            return;
-        }
-        entries.erase(entries.begin() + selected);
-        if (entries.empty()) {
-            selected = -1;
-            selectionText.clear();
-        } else {
-            selection_.chosenPath = folder_ + entries.front() + ".key";
-            if (selection_.open()) {
-                refreshSelection();
-            }
-        }
-        notify();
-    }
-    finished = true;
+    title = "Submit Signature to ID Server - Success.";
+    statusText = "Your signature has been successfully submitted to the ID Server.";
     notify();
+    size_t bodyAt = reply.find("\r\n\r\n");
+    ui_.showMessage(
+        ui::message(bodyAt == std::string::npos ? std::string() : reply.substr(bodyAt + 4),
+                    "Signature ID Successfully Submitted"));
+    return true;
+}
+
+bool IdEntryDialog::revokeSubmitted(const std::string& id) {
+    if (!moveSignatureToRevoked(ui_, folder_, id)) {
+        stop();
+        return false;
+    }
+    entries.erase(entries.begin() + selected);
+    if (entries.empty()) {
+        selected = -1;
+        selectionText.clear();
+    } else {
+        selection_.chosenPath = folder_ + entries.front() + ".key";
+        if (selection_.open()) refreshSelection();
+    }
+    notify();
+    return true;
 }
 
 bool IdEntryDialog::offerToSave(bool connectionFailed) {
@@ -295,7 +310,7 @@ bool IdEntryDialog::offerToSave(bool connectionFailed) {
     Answer a = ui_.showMessage(ui::message(lead + tail, "Unable to connect to Signature ID Server",
                                            Icon::Warning, Buttons::YesNo));
     if (a != Answer::Yes) return false;
-    return saveIdEntryFile() == 0;
+    return saveIdEntryFile() == kEntrySaved;
 }
 
 int IdEntryDialog::saveIdEntryFile() {
@@ -306,7 +321,7 @@ int IdEntryDialog::saveIdEntryFile() {
     request.fileName = requestId_;
     request.mustExist = true;  // ask before replacing
     ui::FileDialogResult chosen;
-    if (!ui_.chooseSaveFile(request, chosen) || chosen.paths.empty()) return 1;
+    if (!ui_.chooseSaveFile(request, chosen) || chosen.paths.empty()) return kEntrySaveCancelled;
     const std::string path = chosen.paths.front();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -314,7 +329,7 @@ int IdEntryDialog::saveIdEntryFile() {
                                         "\nThe data you want to submit to the Signature ID "
                                         "Server is not saved.",
                                     "ERROR - Cannot open file for Writting", Icon::Warning));
-        return -1;
+        return kEntryCannotCreate;
     }
     size_t written = std::fwrite(request_.data(), 1, request_.size(), file);
     bool closed = std::fclose(file) == 0;
@@ -323,7 +338,7 @@ int IdEntryDialog::saveIdEntryFile() {
                                         "\nThe data you want to submit to the Signature ID "
                                         "Server is not saved.",
                                     "ERROR - Error writting file", Icon::Warning));
-        return -2;
+        return kEntryShortWrite;
     }
     ui_.showMessage(ui::message(
         "The data you want to submit to the Signature ID Server has been saved to file:\n" + path +
@@ -331,5 +346,5 @@ int IdEntryDialog::saveIdEntryFile() {
             "\n" + "or copy it to a floppy disk and send " + "the disk to:\n" +
             "Attn:ID Server Entry\n" + postalLines(false),
         "Your data has been saved to a file"));
-    return 0;
+    return kEntrySaved;
 }

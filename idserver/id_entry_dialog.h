@@ -7,14 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "crypto/signature_key.h"
 #include "idserver/id_entry.h"
 #include "idserver/id_server_settings.h"
+#include "idserver/submit_agreement.h"
 #include "signer/signature_folder_dialogs.h"
 #include "ui/ui.h"
 
 // The HTTP client's call (body, url, port, reply, onSent) -> status; tests give their own.
 using IdEntryPoster = std::function<int(const std::string&, const std::string&, uint16_t,
                                         std::string&, const std::function<void()>&)>;
+
+// Results of IdEntryDialog::saveIdEntryFile.
+inline constexpr int kEntrySaved = 0;
+inline constexpr int kEntrySaveCancelled = 1;
+inline constexpr int kEntryCannotCreate = -1;
+inline constexpr int kEntryShortWrite = -2;
 
 class IdEntryDialog : public ui::DialogModel {
   public:
@@ -39,18 +47,19 @@ class IdEntryDialog : public ui::DialogModel {
     void submitIdEntry();
     // Run by the HTTP client right after the request has gone out.
     void onRequestSent();
-    // 0 saved, 1 cancelled, -1 cannot create, -2 short write.
+    // The request into a file the user names: kEntrySaved, kEntrySaveCancelled,
+    // kEntryCannotCreate or kEntryShortWrite (each failure after its message).
     int saveIdEntryFile();
 
-    std::vector<std::string> entries;  // signature IDs (1055)
+    std::vector<std::string> entries;  // signature IDs
     int selected = -1;
-    std::string selectionText;  // 1042
+    std::string selectionText;
     IdEntryFields fields;
     IdAction action = IdAction::Add;
-    std::string confirmation1;  // 1206
-    std::string confirmation2;  // 1205
+    std::string confirmation1;
+    std::string confirmation2;
     std::string title = kTitle;
-    std::string statusText;  // 1203
+    std::string statusText;
     bool controlsEnabled = true;
     bool confirmationEnabled = false;
     bool finished = false;
@@ -67,7 +76,16 @@ class IdEntryDialog : public ui::DialogModel {
     }
     bool warn(const std::string& text, const char* title);
     void stop();  // every stop after the controls were disabled
-    bool buildRequest(const std::string& id);
+    // The steps of a submission; each false after its message (the controls enabled again).
+    void takeEnteredFields();
+    bool confirmationCodeFor(const std::string& id, std::string& code);
+    bool requiredFieldsPresent();
+    bool unlockForSubmission(const std::string& id, SubmitAgreementDialog& agreement,
+                             SignatureKey& key);
+    bool buildRequest(const std::string& id, const std::string& code, int64_t now,
+                      SubmitAgreementDialog& agreement, SignatureKey& key);
+    bool postRequest();  // also true once the request is saved to a file instead
+    bool revokeSubmitted(const std::string& id);
     bool offerToSave(bool connectionFailed);
     std::string postalLines(bool lastEnded) const;
     void refreshSelection();

@@ -23,8 +23,8 @@ class SubmitAgreementDialog : public ui::DialogModel {
     // Wipes the digest halves once they have served.
     void wipeDigest();
 
-    std::string text;        // the agreement, for control 1042
-    std::string passPhrase;  // what the user typed into 1081, wiped by accept and cancel
+    std::string text;        // the agreement
+    std::string passPhrase;  // what the user typed, wiped by accept and cancel
     uint8_t keyFileKey[8] = {};
     uint8_t passPhraseCheck[8] = {};
 

@@ -121,7 +121,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     w.enableSigningControls(false);
 
     // Refused before the copy, which may be long; the signing step checks the same.
-    if (!keyValidAt(key, platform::nowSeconds())) {
+    if (!keyValidAt(key, w.now())) {
         showKeyNotValid(w, key, kSigningTexts);
         w.enableSigningControls(true);
         return;
@@ -172,6 +172,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     mode.flags = choice.textMode ? TRAILER_TEXT : 0;
     mode.extras.recordedName = fileNameOfPath(input);
     mode.extras.recordedAttributes = attributes;
+    mode.extras.recordedTimes = times;
     mode.extras.prefix = &digested;
     const WindowSigningResult result =
         signForWindow(w, key, working, mode, currentCertificateList(w), kSigningTexts, progress,

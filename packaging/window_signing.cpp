@@ -9,6 +9,8 @@
 namespace {
 
 constexpr char kSignerBlockPrefix[] = "XYL";
+constexpr char kEmptySignerWarning[] =
+    "WARNING - The signer information is empty: the signature names no signer.\r\n";
 
 void warn(SigningWindow& window, const std::string& text, const WindowSigningTexts& texts) {
     window.userInterface().showMessage(ui::message(text, texts.errorTitle, ui::Icon::Warning));
@@ -63,9 +65,17 @@ WindowSigningResult signForWindow(SigningWindow& window, const SignatureKey& key
     context.signer.form = SignerInformationForm::Windowed;
     context.signer.scratchFolder = settings.workFolder;
     context.signer.scratchPrefix = kSignerBlockPrefix;
-    context.timeStamp = static_cast<uint32_t>(platform::nowSeconds());
+    context.timeStamp = static_cast<uint32_t>(window.now());
+    context.signatureHooks = window.signatureHooks;
     context.variant = TrailerVariant::Windowed;
     context.progress = progress.callback();
+
+    // A signature without certificates is only as good as the name it states.
+    if (certificateList.empty() && keyValidAt(key, context.timeStamp) &&
+        settings.UnnotaName.find_first_not_of(" \t\r\n") == std::string::npos) {
+        window.messagesText += kEmptySignerWarning;
+        if (window.changed) window.changed();
+    }
 
     SerialNumberLease serial(settings.SerialNumber);
     context.serialNumber = serial.serial();

@@ -62,7 +62,8 @@ std::string currentCertificateList(SigningWindow& window);
 
 // Signs the prepared file at path with the unlocked key, at the current time, with the stored
 // serial number (the window's when none is stored) and certificateList ("" for the signer
-// information), the progress shown until the trailer is written; then delivers it and, once
+// information, with a warning line in the log when it holds no name), the progress shown until the
+// trailer is written; then delivers it and, once
 // delivered, stores the next serial number.
 WindowSigningResult signForWindow(SigningWindow& window, const SignatureKey& key,
                                   const std::string& path, const SigningMode& mode,

@@ -16,8 +16,6 @@ std::string windowsFolder();
 std::string programPath();
 // Seconds since 1970-01-01 00:00 UTC.
 int64_t nowSeconds();
-// Tests fix the clock that nowSeconds reads; 0 gives the real clock back.
-void fixClockForTests(int64_t seconds);
 // Sleeps the calling thread.
 void sleepMilliseconds(unsigned milliseconds);
 

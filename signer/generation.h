@@ -32,7 +32,7 @@ GenerationSources systemGenerationSources();
 // What new steps windows start from: the platform's, unless the program changed it at start-up.
 GenerationSources& defaultGenerationSources();
 
-class SignatureGeneration {
+class SignatureGeneration final : public GenerationControl {
   public:
     enum class Phase { Idle, Computing, Storing, Over };
 
@@ -50,12 +50,12 @@ class SignatureGeneration {
     bool inProgress() const { return phase_ == Phase::Computing || phase_ == Phase::Storing; }
 
     // Called by the status window on the window thread.
-    void acceptPassPhrase(const std::string& passPhrase);
-    void requestStore();
+    void acceptPassPhrase(const std::string& passPhrase) override;
+    void requestStore() override;
     // The abort handshake: asks the worker to stop (only over 0) and waits, looking every 5 ms,
     // until it has finished.
-    void abortAndWait();
-    void abandon();
+    void abortAndWait() override;
+    void abandon() override;
 
     // The store step, once store-new-signature arrived: waits for the worker's last instructions
     // and hands over the key and the cipher key. finish() wipes them.

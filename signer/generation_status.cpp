@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "signer/generation.h"
-
 namespace {
 
 // Overwrites a typed text before it is let go.
@@ -37,7 +35,7 @@ void GenerationStatusWindow::open() {
     statusLine = "Signature Generation Status: Working.... Please wait...";
     focus = Focus::PassPhrase;
     passPhraseEnabled = true;
-    passStage = 0;
+    passStage = PassStage::FirstEntry;
     passAccepted = false;
     computationFinished = false;
     progressHigh = 100;
@@ -46,23 +44,23 @@ void GenerationStatusWindow::open() {
 
 void GenerationStatusWindow::okPressed() {
     if (!isOpen) return;
-    if (passStage == 2) {
+    if (passStage == PassStage::Accepted) {
         wipeText(passPhrase);
         return;
     }
-    if (passStage == 0) {
+    if (passStage == PassStage::FirstEntry) {
         wipeText(firstEntry);
         firstEntry = passPhrase;
         wipeText(passPhrase);
         promptText = "Please enter your pass phrase again for verification:";
-        passStage = 1;
+        passStage = PassStage::Verification;
         focus = Focus::PassPhrase;
         show();
         return;
     }
     if (passPhrase != firstEntry) {
         wipeEntries();
-        passStage = 0;
+        passStage = PassStage::FirstEntry;
         promptText = "Please enter your pass phrase:";
         focus = Focus::PassPhrase;
         show();
@@ -73,7 +71,7 @@ void GenerationStatusWindow::okPressed() {
     generation_.acceptPassPhrase(passPhrase);
     wipeEntries();
     passAccepted = true;
-    passStage = 2;
+    passStage = PassStage::Accepted;
     if (computationFinished) {
         close();
         generation_.requestStore();

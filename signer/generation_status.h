@@ -7,7 +7,18 @@
 
 #include "ui/ui.h"
 
-class SignatureGeneration;
+// What the status window asks of the generation it shows; the generation implements it.
+class GenerationControl {
+  public:
+    virtual void acceptPassPhrase(const std::string& passPhrase) = 0;
+    virtual void requestStore() = 0;
+    // Stops the worker and waits until it has finished.
+    virtual void abortAndWait() = 0;
+    virtual void abandon() = 0;
+
+  protected:
+    ~GenerationControl() = default;
+};
 
 // What the worker posts to the status window. Posting only queues the notice; the window thread
 // handles it with GenerationStatusWindow::notice.
@@ -28,8 +39,9 @@ class GenerationStatusWindow : public ui::DialogModel {
         "I am still busy generating a new digital signature. Do you want to abort?";
     static constexpr const char* kAbortTitle = "Abort the Signature Generation Process?";
     enum class Focus { PassPhrase, Ok };
+    enum class PassStage { FirstEntry, Verification, Accepted };
 
-    GenerationStatusWindow(ui::Ui& ui, SignatureGeneration& generation)
+    GenerationStatusWindow(ui::Ui& ui, GenerationControl& generation)
         : ui_(ui), generation_(generation) {}
     ~GenerationStatusWindow() override;
     const char* dialogKind() const override { return kKind; }
@@ -51,7 +63,7 @@ class GenerationStatusWindow : public ui::DialogModel {
     std::string statusLine;
     std::string promptText;
     std::string firstEntry;
-    int passStage = 0;  // 0 first entry expected, 1 verification expected, 2 accepted
+    PassStage passStage = PassStage::FirstEntry;
     bool passAccepted = false;
     bool computationFinished = false;
     bool passPhraseEnabled = true;
@@ -76,7 +88,7 @@ class GenerationStatusWindow : public ui::DialogModel {
     }
 
     ui::Ui& ui_;
-    SignatureGeneration& generation_;
+    GenerationControl& generation_;
     bool askingAbort_ = false;
     bool finishedWhileAsking_ = false;
 };

@@ -1,5 +1,7 @@
 #include "signer/id_entry.h"
 
+#include "signer/signer_information_settings.h"
+
 IdEntryFields idEntryFieldsOf(const AppSettings& s) {
     IdEntryFields f;
     f.ownerName = s.DefYourname;
@@ -37,8 +39,9 @@ bool openIdEntryDialog(ui::Ui& ui, AppSettings& settings, IdEntryPoster post) {
     IdEntryDialog dialog(ui, settings.SigFolder, settings.DefZIPKeyFile, stored,
                          loadIdServerSettings(), std::move(post));
     bool done = dialog.open() && ui.runDialog(dialog) && dialog.finished;
-    // The settings are written only at exit, so taking the fields back here is as good as
-    // storing them at each submission.
+    // The other settings are written only at exit, so taking the fields back here is as good as
+    // storing them at each submission; the signer information made of them is stored at once.
     storeIdEntryFields(stored, settings);
+    composeSignerInformation(settings);
     return done;
 }

@@ -13,10 +13,10 @@ class NotarizationPreviewDialog : public ui::DialogModel {
     const char* dialogKind() const override { return kKind; }
 
     std::string title;
-    std::string issuedBy;      // 1000
-    std::string serialNumber;  // 1001
-    std::string issueDate;     // 1003
-    std::string issuer;        // 1004: the notary's ID and validity
-    std::string validity;      // 1128
-    std::string statement;     // 1006, several lines (CR LF or LF as the block holds them)
+    std::string issuedBy;
+    std::string serialNumber;
+    std::string issueDate;
+    std::string issuer;  // the notary's ID and validity
+    std::string validity;
+    std::string statement;  // several lines (CR LF or LF as the block holds them)
 };

@@ -11,9 +11,12 @@
 #include "keystore/signature_id.h"
 #include "keystore/time_text.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "signer/help_topics.h"
+#include "signer/signer_information_settings.h"
 #include "signer/signature_folder_dialogs.h"
 #include "signer/viewers.h"
+#include "signing/serial_number.h"
 #include "trailer/file_digest.h"
 
 namespace {}  // namespace
@@ -112,12 +115,7 @@ void SigningWindow::refreshCurrentSignature() {
     notify();
 }
 
-void SigningWindow::composeSignerInfo() {
-    const AppSettings& s = settings_;
-    settings_.UnnotaName = s.DefYourname;
-    settings_.UnnotaXinfo =
-        composeOtherInformation(s.DefAddress, s.DefPhone, s.DefFax, s.DefEmail, s.DefWebpage);
-}
+void SigningWindow::composeSignerInfo() { composeSignerInformation(settings_); }
 
 void SigningWindow::enableSigningControls(bool enable) {
     auto set = [this](SigningControl c, bool on) { enabled_[static_cast<size_t>(c)] = on; };
@@ -212,6 +210,11 @@ void SigningWindow::showUnnotarizedInformation() { ::showUnnotarizedInformation(
 
 void SigningWindow::setSerialNumber() {
     if (std::optional<int32_t> serial = editSerialNumber(ui_, settings_.SerialNumber)) {
+        // Stored at once: the next signing, here or by the console signer, takes it from there.
+        {
+            platform::SettingsLock lock;
+            storeSerialNumber(*serial);
+        }
         settings_.SerialNumber = *serial;
         serialText = std::to_string(*serial);
         notify();

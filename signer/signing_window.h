@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "certs/notary_certificate.h"
+#include "crypto/signature_scheme.h"
 #include "keystore/key_file.h"
+#include "platform/system_info.h"
 #include "signer/app_settings.h"
 #include "ui/ui.h"
 
@@ -96,6 +98,10 @@ class SigningWindow : public ui::DialogModel {
     std::function<std::unique_ptr<ui::Progress>()> showStatusProgress;
     // Called when fields or enabling changed so the view can show them.
     std::function<void()> changed;
+    // The clock of the time stamps (seconds since 1970, UTC) and what the signings add to the
+    // arithmetic; tests give their own.
+    std::function<int64_t()> now = [] { return platform::nowSeconds(); };
+    SignatureHooks signatureHooks;
 
     AppSettings& settings() { return settings_; }
     ui::Ui& userInterface() { return ui_; }

@@ -1,5 +1,7 @@
 #include "signer/stored_settings.h"
 
+#include "keystore/settings_location.h"
+
 namespace {
 
 // Long enough for the multi-line texts of the ID-server form.
@@ -55,11 +57,25 @@ void loadStoredSetting(const platform::SettingsKey& key, AppSettings& s,
 
 void writeStoredSettings(platform::SettingsKey& key, const AppSettings& s) {
     if (!key.isOpen()) return;
+    platform::SettingsLock lock;
     for (const StoredSetting& v : kStoredSettings) {
         if (v.text != nullptr) {
             key.writeText(v.name, s.*v.text);
-        } else {
-            key.writeNumber(v.name, s.*v.number);
+            continue;
         }
+        int32_t stored = 0;
+        if (v.number == &AppSettings::SerialNumber && key.readNumber(v.name, stored)) continue;
+        key.writeNumber(v.name, s.*v.number);
     }
+}
+
+bool storeSettingsNow(const AppSettings& s,
+                      std::initializer_list<std::string AppSettings::*> fields) {
+    platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
+    if (!key.isOpen()) return false;
+    bool stored = true;
+    for (std::string AppSettings::*field : fields) {
+        stored = key.writeText(nameOf(field), s.*field) && stored;
+    }
+    return stored;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/settings.h"
@@ -27,5 +28,12 @@ void loadStoredSetting(const platform::SettingsKey& key, AppSettings& settings,
 void loadStoredSetting(const platform::SettingsKey& key, AppSettings& settings,
                        int32_t AppSettings::*field, int32_t fallback);
 
-// Writes every value in the order of kStoredSettings; failures are not reported.
+// Writes every value in the order of kStoredSettings; failures are not reported. SerialNumber is
+// written only where none is stored: each signing stores the one it advanced to, which may be a
+// console signer's since.
 void writeStoredSettings(platform::SettingsKey& key, const AppSettings& settings);
+
+// Stores these text values at once: the console signer reads them while this program runs.
+// False when the store cannot be written.
+bool storeSettingsNow(const AppSettings& settings,
+                      std::initializer_list<std::string AppSettings::*> fields);

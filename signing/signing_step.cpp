@@ -68,16 +68,18 @@ SigningResult signPreparedFile(const SigningContext& context, const std::string&
     if (!keyValidAt(key, context.timeStamp)) return {SigningOutcome::KeyNotValid, kTrailerWritten};
 
     uint32_t flags = mode.flags;
+    TrailerExtras extras = mode.extras;
+    extras.signatureHooks = context.signatureHooks;
     if (!context.certificateList.empty()) {
         flags |= TRAILER_NOTARIZED;
         return outcomeOf(appendSignatureTrailer(key, path, context.certificateList,
                                                 context.timeStamp, context.serialNumber, flags,
-                                                context.variant, context.progress, mode.extras));
+                                                context.variant, context.progress, extras));
     }
     // An unnotarized signature never goes out without its signer information.
     SignerBlockFile block(context.signer);
     if (!block.written()) return {SigningOutcome::SignerInformationUnwritable, kTrailerWritten};
     return outcomeOf(appendSignatureTrailer(key, path, block.path(), context.timeStamp,
                                             context.serialNumber, flags, context.variant,
-                                            context.progress, mode.extras));
+                                            context.progress, extras));
 }

@@ -33,6 +33,7 @@ struct SigningContext {
     uint32_t serialNumber = 0;
     TrailerVariant variant = TrailerVariant::Windowed;
     DigestProgress progress;  // also where an abort is noticed
+    SignatureHooks signatureHooks;
 };
 
 // How one file is signed: TRAILER_TEXT or TRAILER_EXECUTABLE (TRAILER_NOTARIZED follows from the

@@ -75,11 +75,8 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (!platform::getFileAttributes(path, attributes)) return kTrailerNoFile;
     if (extras.recordedAttributes) attributes = *extras.recordedAttributes;
     platform::FileTimes times;
-    if (extras.recordedTimes) {
-        times = *extras.recordedTimes;
-    } else if (!platform::getFileTimes(path, times)) {
-        times = platform::FileTimes{};
-    }
+    if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
+    if (extras.recordedTimes) times = *extras.recordedTimes;
 
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) return kTrailerCannotAppend;
@@ -133,7 +130,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     putBigEndian(block + 28, serialNumber);
     uint32_t signature[32];
     // The trailer speaks its own codes: whatever the primitive's reason, no signature came out.
-    if (signMessage(key, kMessageBlockBytes, block, signature) != kSignOk)
+    if (signMessage(key, kMessageBlockBytes, block, signature, extras.signatureHooks) != kSignOk)
         return kTrailerSigningRefused;
 
     file = std::fopen(path.c_str(), "ab");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "crypto/signature_key.h"
+#include "crypto/signature_scheme.h"
 #include "platform/files.h"
 #include "trailer/file_digest.h"
 
@@ -42,10 +43,10 @@ struct TrailerExtras {
     // The attributes for the attribute row; unset: the file's own. A read-only input is copied
     // writable so that the trailer can be appended, and its attributes are recorded here.
     std::optional<uint32_t> recordedAttributes;
-    // The times for the header row; unset: the file's own. A working copy carries its input's
-    // times, except where the system keeps no settable creation time and the copy's own would
-    // be recorded.
+    // The three times for the time row; unset: the file's own. Where the file system keeps a
+    // creation time of its own, a copy's cannot be set to the input's.
     std::optional<platform::FileTimes> recordedTimes;
+    SignatureHooks signatureHooks;
 };
 
 // Extends the file at path in place (callers pass working copies). certificateFile is copied into

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "packaging/add_files.h"
 #include "packaging/self_extractor.h"
 #include "packaging/sign_other_files.h"
 #include "packaging/zip_archive.h"
+#include "signer/add_files.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
 #include "signer/win32/signing_resource.h"

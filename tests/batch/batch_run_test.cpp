@@ -46,7 +46,6 @@ TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
     ASSERT_TRUE(platform::createFolder(root + "batch"));
     for (const char* name : {"readme.txt", "data.bin"}) {
         ASSERT_TRUE(writeFileText(root + name, std::string("some text\r\n  and more\r\n") + name));
-        platform::fixClockForTests(1500000000);
         ASSERT_TRUE(writeSerialNumber(41));
         platform::FileTimes times;
         times.creation = times.lastAccess = times.lastWrite =
@@ -57,6 +56,7 @@ TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
         request.inputPath = root + name;
         request.outputPath = root + "cli" + platform::pathSeparator() + name;
         request.textMode = std::string(name) == "readme.txt";
+        request.now = [] { return int64_t{1500000000}; };
         int exitCode = -1;
         captured([&] { exitCode = runSigning(key, request, settings); });
         ASSERT_EQ(exitCode, kExitSigned);
@@ -66,9 +66,9 @@ TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
         ASSERT_TRUE(platform::setFileTimes(root + name, times));
         BatchFile file{root + name, root + "batch" + platform::pathSeparator() + name, ""};
         BatchPlan plan = planFor(key, root + "key.key", settings, {file});
+        plan.now = request.now;
         std::vector<FileResult> results;
         captured([&] { exitCode = runBatch(plan, stdout, &results); });
-        platform::fixClockForTests(0);
         ASSERT_EQ(exitCode, 0);
         EXPECT_EQ(results[0].serial, 41u);
         EXPECT_EQ(readSerialNumber(), 42);

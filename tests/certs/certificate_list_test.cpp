@@ -16,16 +16,10 @@ namespace {
 
 std::string certificateFor(const SignatureKey& subject, const SignatureKey& notary,
                            uint32_t serial) {
-    testcerts::CertificateRequest r;
-    r.issuedBy = " Notary " + std::to_string(serial);
-    r.issuedTo = " Alice";
-    r.statement = "Certified.\r\n";
-    std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
-    r.subjectValidFrom = r.certValidFrom = subject.validFrom;
-    r.subjectValidTo = r.certValidTo = subject.validTo;
-    r.serialNumber = serial;
-    r.issueDate = 1450000000;
-    return testcerts::issueCertificate(r, notary);
+    std::string issuedBy = " Notary ";
+    issuedBy += std::to_string(serial);
+    return testcerts::certificateFor(subject, notary, serial, issuedBy, " Alice", "Certified.\r\n",
+                                     1450000000);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The console signer's run in process, where a test hook can make the arithmetic fail.
+// The console signer's run in process, where the request's signature hooks can make the
+// arithmetic fail.
 #include <gtest/gtest.h>
 
 #include "cli/key_unlock.h"
@@ -7,17 +8,6 @@
 #include "platform/files.h"
 #include "tests/certs/test_keys.h"
 #include "tests/support/scratch.h"
-
-namespace {
-
-struct FaultHook {
-    FaultHook() {
-        signatureFaultHook = [](uint32_t s[32]) { s[0] ^= 1u; };
-    }
-    ~FaultHook() { signatureFaultHook = nullptr; }
-};
-
-}  // namespace
 
 // A signature that fails its check is a signing failure: no output, no working copy, the serial
 // untouched, whether the output is new, replaces a file or is the input itself.
@@ -36,8 +26,8 @@ TEST(SigningRun, AFaultySignatureWritesNothing) {
         request.inputPath = folder + "in.txt";
         request.outputPath = folder + c.output;
         int exitCode = 0;
+        request.signatureHooks.beforeCheck = [](uint32_t s[32]) { s[0] ^= 1u; };
         {
-            FaultHook hook;
             testing::internal::CaptureStdout();
             exitCode = runSigning(testcerts::testKey(0), request, CliSettings{});
             const std::string printed = testing::internal::GetCapturedStdout();

@@ -202,9 +202,9 @@ TEST(Signature, FaultySignaturesAreCaughtBeforeTheyLeave) {
     for (int i = 0; i < 32; ++i) block[i] = static_cast<uint8_t>(7 * i + 1);
     uint32_t sig[32];
 
-    signatureFaultHook = [](uint32_t s[32]) { s[3] ^= 0x10u; };
-    EXPECT_EQ(signMessage(key, 32, block, sig), kSignFaulty);
-    signatureFaultHook = nullptr;
+    SignatureHooks fault;
+    fault.beforeCheck = [](uint32_t s[32]) { s[3] ^= 0x10u; };
+    EXPECT_EQ(signMessage(key, 32, block, sig, fault), kSignFaulty);
     EXPECT_TRUE(loongiszero(32, sig)) << "the faulty signature is not kept";
 
     SignatureKey damaged = key;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "packaging/add_files.h"
+#include "signer/add_files.h"
 #include "packaging/file_list.h"
 #include "tests/signer/fixtures.h"
 

@@ -26,18 +26,9 @@ class SelfExtractorTest : public testing::Test {
         s.DefYourname = "Ann Example";
         s.SerialNumber = 7;
         // A real key pair: the trailer must verify.
-        const SignatureKey& key = testcerts::testKey(0);
-        int32_t validity[2] = {key.validFrom, key.validTo};
-        char text[kSignatureIdLength + 1];
-        signatureIdOf(key.modulus, validity, text);
-        id = text;
-        uint8_t des[8];
-        passPhraseKey("pw", des, nullptr);
+        id = writeTestKey(s.SigFolder, 0, "pw");
         s.DefZIPKeyFile = s.SigFolder + id + ".key";
-        FILE* f = std::fopen(s.DefZIPKeyFile.c_str(), "wb");
-        ASSERT_TRUE(f);
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
+        ASSERT_TRUE(platform::fileExists(s.DefZIPKeyFile));
         platform::createFolder(root + "in");
         zip = root + p("in|a.b.zip");
         output = root + p("in|chosen.exe");

@@ -36,19 +36,12 @@ struct Signer {
     std::string output = root + p("out|readme.txt");
 
     explicit Signer(int32_t validFrom = 946684800, int32_t validTo = 1893456000) {
-        const SignatureKey& key = testcerts::testKey(0, validFrom, validTo);
-        int32_t validity[2] = {key.validFrom, key.validTo};
-        char id[kSignatureIdLength + 1];
-        signatureIdOf(key.modulus, validity, id);
-        uint8_t des[8];
-        passPhraseKey("secret", des, nullptr);
-        settings.DefZIPKeyFile = settings.SigFolder + id + ".key";
-        FILE* f = std::fopen(settings.DefZIPKeyFile.c_str(), "wb");
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
+        settings.DefZIPKeyFile = settings.SigFolder +
+                                 writeTestKey(settings.SigFolder, 0, "secret", validFrom, validTo) +
+                                 ".key";
         settings.TextModeExts = ".txt;.htm;.html;";
         settings.SerialNumber = 7;
-        settings.UnnotaName = "Ann Author";
+        settings.DefYourname = "Ann Author";  // the signer information the window composes
         platform::createFolder(root + "out");
         writeFileText(input, "Hello,\r\nworld.\r\n");
     }
@@ -102,6 +95,7 @@ TEST(SignOtherFilesTest, SignsInTextModeLearnedFromTheExtension) {
     ASSERT_EQ(verify(s.output, t), "");
     EXPECT_EQ(t.sigBlock, 'T');
     EXPECT_EQ(t.certBlock, 'U');
+    EXPECT_EQ(t.certificateBytes.find("\r\nName:Ann Author\r\n"), 54u);
     EXPECT_EQ(t.fileName, "readme.txt");
     EXPECT_EQ(t.serialNumber, 7u);
     EXPECT_EQ(s.settings.SerialNumber, 8);
@@ -220,9 +214,8 @@ TEST(SignOtherFilesTest, FaultySignaturesAndKeysOutsideTheirValidityWriteNothing
         SigningWindow w(s.ui, s.settings);
         w.open();
         s.pick(s.output, true);
-        signatureFaultHook = [](uint32_t sig[32]) { sig[5] ^= 0x100u; };
+        w.signatureHooks.beforeCheck = [](uint32_t sig[32]) { sig[5] ^= 0x100u; };
         signOtherFiles(w);
-        signatureFaultHook = nullptr;
         ASSERT_EQ(s.ui.messages.size(), 1u);
         EXPECT_EQ(s.ui.messages[0].text, "Error Signing file.");
         EXPECT_FALSE(platform::fileExists(s.output));
@@ -328,23 +321,18 @@ namespace {
 TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
     Signer s;
     const SignatureKey& key = testcerts::testKey(0);
-    testcerts::CertificateRequest r;
-    r.issuedBy = "Brantoval Test Notary";
-    r.issuedTo = "Ann Author";
-    r.statement = "Certificate <SERIALNUM> issued <ISSUEDATE>.";
-    std::copy(key.modulus, key.modulus + 32, r.subjectModulus);
-    r.subjectValidFrom = r.certValidFrom = key.validFrom;
-    r.subjectValidTo = r.certValidTo = key.validTo;
-    r.serialNumber = 5;
-    r.issueDate = 1000000000;
-    ASSERT_TRUE(writeFileText(certificateListPathFor(s.settings.DefZIPKeyFile),
-                              testcerts::issueCertificate(r, testcerts::testKey(1))));
+    ASSERT_TRUE(writeFileText(
+        certificateListPathFor(s.settings.DefZIPKeyFile),
+        testcerts::certificateFor(key, testcerts::testKey(1), 5, "Brantoval Test Notary",
+                                  "Ann Author", "Certificate <SERIALNUM> issued <ISSUEDATE>.",
+                                  1000000000)));
     platform::createFolder(s.root + "console");
     const std::string windowed = s.root + p("out|readme.txt");
     const std::string console = s.root + p("console|readme.txt");
-    platform::fixClockForTests(1500000000);
+    const auto clock = [] { return int64_t{1500000000}; };
 
     SigningWindow w(s.ui, s.settings);
+    w.now = clock;
     w.open();
     ASSERT_TRUE(w.signatureNotarized);
     s.pick(windowed, false);
@@ -357,8 +345,8 @@ TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
     request.outputPath = console;
     CliSettings cli;
     cli.tempDir = s.root;
+    request.now = clock;
     EXPECT_EQ(runSigning(key, request, cli), kExitSigned);
-    platform::fixClockForTests(0);
 
     testtrailer::ReadTrailer a, b;
     ASSERT_EQ(verify(windowed, a), "");

@@ -9,7 +9,7 @@
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
 #include "cli/signing_run.h"
-#include "packaging/add_files.h"
+#include "signer/add_files.h"
 #include "packaging/self_extractor.h"
 #include "packaging/sign_other_files.h"
 #include "packaging/stub_key.h"
@@ -71,6 +71,8 @@ struct Bench {
     std::string input = root + p("files|readme.txt");
     std::string zip = root + p("files|a.zip");
     SignatureKey key;
+    std::string lastLog;             // the window's log after the last run
+    std::function<int64_t()> clock;  // the signers' clock, when not the real one
 
     explicit Bench(int32_t validFrom = kValidFrom, int32_t validTo = kValidTo)
         : key(testKeyRecord(0, validFrom, validTo)) {
@@ -108,6 +110,7 @@ struct Bench {
     // Answers the operation's questions and runs it in a window of its own.
     void run(Operation operation) {
         SigningWindow w(ui, settings);
+        if (clock) w.now = clock;
         w.open();
         ASSERT_TRUE(w.signatureUsable);
         ui.answerPassPhrase("secret");
@@ -133,6 +136,7 @@ struct Bench {
         }
         EXPECT_FALSE(w.checking);
         EXPECT_TRUE(w.enabled(SigningControl::SignOther));
+        lastLog = w.messagesText;
     }
 
     // The console signer's signed copy of the input, with the stored serial number.
@@ -144,6 +148,7 @@ struct Bench {
         CliSettings cli;
         cli.unnotaName = settings.UnnotaName;
         cli.tempDir = root;
+        if (clock) request.now = clock;
         testing::internal::CaptureStdout();
         EXPECT_EQ(runSigning(key, request, cli), kExitSigned);
         testing::internal::GetCapturedStdout();
@@ -217,7 +222,7 @@ TEST(WindowOperations, SignAsTheConsoleSignerDoes) {
         certificateListPathFor(bench.settings.DefZIPKeyFile),
         testcerts::certificateFor(bench.key, testcerts::testKey(1), 5, "Brantoval Test Notary",
                                   "Ann Author", "Certificate <SERIALNUM>.", 1000000000)));
-    platform::fixClockForTests(1500000000);
+    bench.clock = [] { return int64_t{1500000000}; };
     for (const OperationCase& c : kOperations) {
         SCOPED_TRACE(c.name);
         clearSignerSettings();
@@ -250,7 +255,6 @@ TEST(WindowOperations, SignAsTheConsoleSignerDoes) {
         }
         EXPECT_TRUE(namesIn(bench.settings.workFolder).empty());
     }
-    platform::fixClockForTests(0);
 }
 
 // Unnotarized, every operation carries the user's signer information in the windowed form, and
@@ -269,10 +273,31 @@ TEST(WindowOperations, CarryTheSignerInformation) {
         EXPECT_EQ(t.certificateBytes.substr(0, windowed.size()), windowed);
     }
     const testtrailer::ReadTrailer console = trailerOf(bench.signOnTheConsole());
+    EXPECT_EQ(bench.ui.messages.size(), 0u);
     const std::string named =
         "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:Ann Author\r\n";
     EXPECT_EQ(console.certificateBytes.substr(0, named.size()), named);
     EXPECT_EQ(storedSerialNumber(0), 12);
+}
+
+// Without a name the signature states nobody: each operation says so in the log, and signs.
+TEST(WindowOperations, WarnOfEmptySignerInformation) {
+    const std::string warning =
+        "WARNING - The signer information is empty: the signature names no signer.\r\n";
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.settings.DefYourname = "";
+        bench.run(c.operation);
+        EXPECT_TRUE(bench.ui.messages.empty());
+        const std::string& log = bench.lastLog;
+        EXPECT_NE(log.find(warning), std::string::npos) << log;
+        EXPECT_EQ(trailerOf(bench.outputOf(c.operation)).certBlock, 'U');
+
+        Bench named;
+        named.run(c.operation);
+        EXPECT_EQ(named.lastLog.find("WARNING"), std::string::npos) << named.lastLog;
+    }
 }
 
 }  // namespace

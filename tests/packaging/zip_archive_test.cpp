@@ -6,7 +6,7 @@
 
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
-#include "packaging/add_files.h"
+#include "signer/add_files.h"
 #include "platform/files.h"
 #include "signer/signing_window.h"
 #include "tests/certs/test_keys.h"
@@ -37,18 +37,9 @@ struct ZipSigner {
 
     ZipSigner() {
         // A real key, so that the archive can be signed.
-        const SignatureKey& key = testcerts::testKey(0);
-        int32_t validity[2] = {key.validFrom, key.validTo};
-        char id[kSignatureIdLength + 1];
-        signatureIdOf(key.modulus, validity, id);
-        uint8_t des[8];
-        passPhraseKey("secret", des, nullptr);
-        settings.DefZIPKeyFile = settings.SigFolder + id + ".key";
-        FILE* f = std::fopen(settings.DefZIPKeyFile.c_str(), "wb");
-        writePrivateKeyFile(key, des, f);
-        std::fclose(f);
+        settings.DefZIPKeyFile = settings.SigFolder + writeTestKey(settings.SigFolder, 0) + ".key";
         settings.SerialNumber = 7;
-        settings.UnnotaName = "Ann Author";
+        settings.DefYourname = "Ann Author";  // the signer information the window composes
         settings.fileFilters = defaultFileFilters();
         platform::createFolder(root + "files");
         platform::createFolder(root + p("files|sub"));
@@ -198,6 +189,7 @@ TEST(ZipArchive, ASignedArchiveVerifiesAndAdvancesTheSerialNumber) {
     std::string bytes = readFileText(out);
     ASSERT_EQ(testtrailer::parseTrailer(bytes, t), "");
     EXPECT_EQ(testtrailer::checkTrailer(bytes, t), "");
+    EXPECT_NE(t.certificateBytes.find("\r\nName:Ann Author\r\n"), std::string::npos);
     EXPECT_EQ(t.serialNumber, 7u);
     EXPECT_EQ(s.settings.SerialNumber, 8);
     EXPECT_EQ(w.serialText, "8");

@@ -17,17 +17,11 @@ using ui::Answer;
 
 // A certificate for the key file of seed, issued by test notary key n.
 std::string certificateFor(uint32_t seed, int notary, uint32_t serial) {
-    SignatureKey subject = testKeyRecord(seed, 946684800, 1893456000);
-    testcerts::CertificateRequest r;
-    r.issuedBy = "Test Notary " + std::to_string(notary);
-    r.issuedTo = "Ann";
-    r.statement = "Serial <SERIALNUM>.";
-    std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
-    r.subjectValidFrom = r.certValidFrom = subject.validFrom;
-    r.subjectValidTo = r.certValidTo = subject.validTo;
-    r.serialNumber = serial;
-    r.issueDate = 1000000000;
-    return testcerts::issueCertificate(r, testcerts::testKey(notary));
+    std::string issuedBy = "Test Notary ";
+    issuedBy += std::to_string(notary);
+    return testcerts::certificateFor(testKeyRecord(seed, 946684800, 1893456000),
+                                     testcerts::testKey(notary), serial, issuedBy, "Ann",
+                                     "Serial <SERIALNUM>.", 1000000000);
 }
 
 class AddNotarizationTest : public testing::Test {

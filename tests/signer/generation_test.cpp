@@ -259,40 +259,43 @@ class GenerationTest : public testing::Test {
 
 TEST_F(GenerationTest, StatusWindowStateTable) {
     enum Step { Ok1, OkSame, OkOther, Finish, CancelNo, CancelYes };
+    constexpr auto First = GenerationStatusWindow::PassStage::FirstEntry;
+    constexpr auto Again = GenerationStatusWindow::PassStage::Verification;
+    constexpr auto Done = GenerationStatusWindow::PassStage::Accepted;
     struct Row {
         std::vector<Step> steps;
         bool open;
-        int passStage;
+        GenerationStatusWindow::PassStage passStage;
         bool finished;  // the window shows the finished texts
         bool stored;    // store-new-signature was posted
         const char* prompt;
     } rows[] = {
-        {{Ok1}, true, 1, false, false, "Please enter your pass phrase again for verification:"},
-        {{Finish}, true, 0, true, false, "Please enter a pass phrase:"},
-        {{CancelYes}, false, 0, false, false, nullptr},
-        {{CancelNo}, true, 0, false, false, "Please enter a pass phrase:"},
-        {{Ok1, OkSame}, true, 2, false, false, "Pass phrase OK."},
-        {{Ok1, OkOther}, true, 0, false, false, "Please enter your pass phrase:"},
+        {{Ok1}, true, Again, false, false, "Please enter your pass phrase again for verification:"},
+        {{Finish}, true, First, true, false, "Please enter a pass phrase:"},
+        {{CancelYes}, false, First, false, false, nullptr},
+        {{CancelNo}, true, First, false, false, "Please enter a pass phrase:"},
+        {{Ok1, OkSame}, true, Done, false, false, "Pass phrase OK."},
+        {{Ok1, OkOther}, true, First, false, false, "Please enter your pass phrase:"},
         {{Ok1, Finish},
          true,
-         1,
+         Again,
          true,
          false,
          "Please enter your pass phrase again for verification:"},
-        {{Ok1, CancelYes}, false, 1, false, false, nullptr},
-        {{Ok1, OkSame, Finish}, false, 2, false, true, nullptr},
-        {{Ok1, OkSame, CancelYes}, false, 2, false, false, nullptr},
+        {{Ok1, CancelYes}, false, Again, false, false, nullptr},
+        {{Ok1, OkSame, Finish}, false, Done, false, true, nullptr},
+        {{Ok1, OkSame, CancelYes}, false, Done, false, false, nullptr},
         {{Finish, Ok1},
          true,
-         1,
+         Again,
          true,
          false,
          "Please enter your pass phrase again for verification:"},
-        {{Finish, CancelYes}, false, 0, true, false, nullptr},
-        {{Finish, Ok1, OkSame}, false, 2, true, true, nullptr},
-        {{Finish, Ok1, OkOther}, true, 0, true, false, "Please enter your pass phrase:"},
-        {{Finish, Ok1, CancelYes}, false, 1, true, false, nullptr},
-        {{Ok1, OkOther, Ok1, OkSame, Finish}, false, 2, false, true, nullptr},
+        {{Finish, CancelYes}, false, First, true, false, nullptr},
+        {{Finish, Ok1, OkSame}, false, Done, true, true, nullptr},
+        {{Finish, Ok1, OkOther}, true, First, true, false, "Please enter your pass phrase:"},
+        {{Finish, Ok1, CancelYes}, false, Again, true, false, nullptr},
+        {{Ok1, OkOther, Ok1, OkSame, Finish}, false, Done, false, true, nullptr},
     };
     int row = 0;
     for (const Row& r : rows) {
@@ -325,7 +328,7 @@ TEST_F(GenerationTest, StatusWindowStateTable) {
             EXPECT_EQ(w.promptText, r.prompt);
         }
         EXPECT_TRUE(w.passPhrase.empty());
-        if (w.passStage != 1) {
+        if (w.passStage != GenerationStatusWindow::PassStage::Verification) {
             EXPECT_TRUE(w.firstEntry.empty());
         }
         bool mismatch = !r.steps.empty() && r.steps.back() == OkOther;
@@ -348,7 +351,7 @@ TEST_F(GenerationTest, StatusWindowStateTable) {
             EXPECT_TRUE(wiped());
             EXPECT_TRUE(signatureFiles().empty());
         }
-        if (r.passStage == 2 && r.open) {
+        if (r.passStage == GenerationStatusWindow::PassStage::Accepted && r.open) {
             EXPECT_FALSE(w.passPhraseEnabled);
             EXPECT_EQ(w.focus, GenerationStatusWindow::Focus::Ok);
             EXPECT_EQ(w.instructionText,
@@ -510,14 +513,19 @@ TEST_F(GenerationTest, OneGenerationAtATimeAndNoExitUnderTheWorker) {
     steps->step3Pressed();
     EXPECT_EQ(ui->dialogKinds.size(), dialogs);
     EXPECT_EQ(steps->result, StepsResult::None);
-    // Destroying the window with the worker in the middle of its search stops it first.
-    release = false;
+    // Destroying the window with the worker in the middle of its search stops it first: the
+    // worker is let go only once the abort has been asked, and the window ends only after that.
+    const std::atomic<int>& abort = steps->generation()->generationAbort;
+    std::atomic<bool> abortSeen{false};
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (abort.load() == kGenerationRunning) std::this_thread::yield();
+        abortSeen = true;
         release = true;
     });
     steps.reset();
     releaser.join();
+    EXPECT_TRUE(abortSeen.load());
+    EXPECT_TRUE(release.load());
 }
 
 TEST_F(GenerationTest, CancelInTheDialogsStartsNothing) {

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "signer/app_settings.h"
+#include "signer/signer_information_settings.h"
 #include "signer/stored_settings.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
@@ -119,6 +120,28 @@ TEST_F(Settings, ValuesOfTheWrongTypeGiveDefaultsAndStoredValuesSurvive) {
     EXPECT_EQ(again.SerialNumber, 41);
     EXPECT_EQ(again.TextModeExts, ".txt;.htm;.html;");
     EXPECT_EQ(again.DefPhone, "555 1234");
+}
+
+// The console signer may have signed while the window was open: exit keeps the number it stored,
+// and the signer information is stored as soon as it is composed.
+TEST_F(Settings, ExitKeepsTheStoredSerialNumberAndTheSignerInformationIsStoredAtOnce) {
+    AppSettings s;
+    loadSettings(s, facts);
+    s.DefYourname = "Ann Author";
+    s.DefPhone = "555";
+    ASSERT_TRUE(composeSignerInformation(s));
+    std::string name, other;
+    EXPECT_TRUE(key().readText("UnnotaName", name));
+    EXPECT_TRUE(key().readText("UnnotaXInfo", other));
+    EXPECT_EQ(name, "Ann Author");
+    EXPECT_EQ(other, "Phone: 555\r\n");
+
+    ASSERT_TRUE(key().writeNumber("SerialNumber", 9));
+    s.SerialNumber = 5;
+    saveSettings(s);
+    int32_t serial = 0;
+    EXPECT_TRUE(key().readNumber("SerialNumber", serial));
+    EXPECT_EQ(serial, 9);
 }
 
 TEST_F(Settings, IdentityFileGivesDefaults) {

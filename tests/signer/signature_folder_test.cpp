@@ -104,19 +104,41 @@ TEST(SignatureFolder, ChangeKeepsTheOldFolderWhenTheNewOneFails) {
     EXPECT_EQ(changeSignatureFolder(ui, folder), FolderChange::Unchanged);  // dialog cancelled
 }
 
+// The creation time the folder's listing gives a file (where the file system keeps its own, a
+// creation time cannot be set).
+uint64_t creationTimeOf(const std::string& folder, const std::string& name) {
+    std::vector<platform::FoundFile> found = platform::findFiles(folder, name);
+    return found.empty() ? 0 : found.front().creationTime;
+}
+
+// Waits until a file made now is listed as created after the given time, so that files made in
+// turn are ordered by their creation times.
+void waitForLaterCreationTime(const std::string& folder, uint64_t after) {
+    const std::string probe = folder + "probe.tmp";
+    for (;;) {
+        writeFileText(probe, "");
+        const uint64_t made = creationTimeOf(folder, "probe.tmp");
+        platform::deleteFile(probe);
+        if (made > after) return;
+        platform::sleepMilliseconds(1);
+    }
+}
+
 TEST(SignatureFolder, ListingAndPreselection) {
     std::string folder = scratchFolder();
     EXPECT_TRUE(listSignatures(folder, "").entries.empty());
     std::string ids[3];
     // Made in the order 1, 2, 0 so that creation order differs from name order.
     int step = 0;
+    uint64_t lastCreation = 0;
     for (int k : {1, 2, 0}) {
+        waitForLaterCreationTime(folder, lastCreation);
         ids[k] = writeTestKey(folder, 10 + k);
         platform::FileTimes t;
         t.creation = t.lastWrite = t.lastAccess =
             platform::fileTimeFromUnix(1000000000 + 100 * ++step);
         platform::setFileTimes(folder + ids[k] + ".key", t);
-        platform::sleepMilliseconds(20);
+        lastCreation = creationTimeOf(folder, ids[k] + ".key");
     }
     SignatureList list = listSignatures(folder, "");
     ASSERT_EQ(list.entries.size(), 3u);

@@ -4,6 +4,7 @@
 #include "signer/signing_window.h"
 #include "signer/steps_window.h"
 #include "signer/viewers.h"
+#include "signing/serial_number.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
@@ -328,7 +329,8 @@ TEST_F(SigningWindowTest, SerialNumberDialogBounds) {
     w.setSerialNumber();
     EXPECT_EQ(s.SerialNumber, 123);
     EXPECT_EQ(w.serialText, "123");
-    w.setSerialNumber();  // cancelled
+    EXPECT_EQ(storedSerialNumber(0), 123);  // the console signer goes on from it
+    w.setSerialNumber();                    // cancelled
     EXPECT_EQ(s.SerialNumber, 123);
 }
 

@@ -196,10 +196,10 @@ TEST(Trailer, AbortDuringTheDigestLeavesTheHeaderRows) {
 TEST(Trailer, AFailedSignatureIsTheTrailersRefusal) {
     std::string path = scratchFolder() + "file.txt";
     writeFileText(path, "x");
-    signatureFaultHook = [](uint32_t s[32]) { s[5] ^= 1u; };
+    TrailerExtras extras;
+    extras.signatureHooks.beforeCheck = [](uint32_t s[32]) { s[5] ^= 1u; };
     int result = appendSignatureTrailer(testKey(0), path, "", kTimeStamp, kSerial, 0,
-                                        TrailerVariant::Console);
-    signatureFaultHook = nullptr;
+                                        TrailerVariant::Console, {}, extras);
     EXPECT_EQ(result, kTrailerSigningRefused);
     EXPECT_EQ(readFileText(path).find("-->"), std::string::npos);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "signer/app_settings.h"
+#include "signer/filter_file.h"
 
 class SigningWindow;
 

@@ -1,4 +1,4 @@
-#include "packaging/add_files.h"
+#include "signer/add_files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "batch/batch_report.h"
@@ -117,12 +118,17 @@ class BatchState {
         }
     }
 
-    // One worker at a time, so that two making the same folder never see each other's half done.
+    // One worker at a time, so that two making the same folder never see each other's half done;
+    // each folder is made (or found) once, since every look at the disk is dear under Wine.
     bool makeFolderOf(const std::string& output) {
         const std::string full = platform::fullPath(output, 4096);
         if (full.empty()) return false;
+        const std::string folder = folderOfPath(full);
         std::lock_guard<std::mutex> lock(folderMutex_);
-        return ensureFolderPath(folderOfPath(full)) != kFolderFailed;
+        if (madeFolders_.count(folder) != 0) return true;
+        if (ensureFolderPath(folder) == kFolderFailed) return false;
+        madeFolders_.insert(folder);
+        return true;
     }
 
     // Called with the mutex held.
@@ -144,6 +150,7 @@ class BatchState {
     std::atomic<uint64_t> bytes_{0};
     std::mutex mutex_;
     std::mutex folderMutex_;
+    std::set<std::string> madeFolders_;  // guarded by folderMutex_
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Finding and unlocking the console signer's key file.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "keystore/key_file.h"
@@ -16,5 +17,7 @@ inline constexpr int kExitSigningFailed = 5;
 // Opens the key file and reads it with the given pass phrase (or, when none is given, with pass
 // phrases read from the console until one fits or the user presses ESC). Prints the messages of
 // each failure. Returns kExitSigned with the key filled in, or the exit code to end with.
-// The pass phrase is overwritten once the key is derived from it.
-int unlockKeyFile(const std::string& keyPath, std::string* givenPassPhrase, SignatureKey& key);
+// The pass phrase is overwritten once the key is derived from it. The messages, the prompt and its
+// echo go to messages. An empty keyPath is reported as no key named (kExitCannotOpenKey).
+int unlockKeyFile(const std::string& keyPath, std::string* givenPassPhrase, SignatureKey& key,
+                  FILE* messages = stdout);

@@ -18,6 +18,8 @@ const char* const kNoticeLine = "Copyright (c) Brantoval. All rights reserved.";
 
 void printBanner() { std::printf("Quorvane (tm) Command Line File Signer \n%s\n\n", kNoticeLine); }
 
+void printUsage() { std::printf("%s%s", kUsageText, kUsageMoreText); }
+
 std::string defaultKeyFile(const CliSettings& settings) {
     if (settings.defZipKeyFile.empty()) {
         std::printf("Signature file not found. You must use the main Quorvane File Signer\n");
@@ -45,8 +47,34 @@ void wipePassPhraseArguments(std::vector<std::string>& arguments, int argc, char
 int main(int argc, char** argv) {
     // Before any file is opened: a closed descriptor would be reused for it.
     platform::ensureStandardStreams();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CliOptions options = parseCommandLine(arguments);
+    wipePassPhraseArguments(arguments, argc, argv);
+    if (!options.unknownOption.empty()) {
+        wipePassPhrase(options);
+        std::fprintf(stderr, "unknown option: %s\n", options.unknownOption.c_str());
+        std::fflush(stderr);
+        printUsage();
+        return kExitUsage;
+    }
+    if (options.help || options.version) {
+        wipePassPhrase(options);
+        if (options.help) {
+            printUsage();
+        } else {
+            std::printf("vanecli %s\n", QVN_VERSION);
+        }
+        return kExitSigned;
+    }
+    if (options.files.size() != 2) {
+        wipePassPhrase(options);
+        printUsage();
+        return kExitUsage;
+    }
+    // Help and usage need no settings; a run does.
     const std::string unreadable = platform::unreadableSettingsStore();
     if (!unreadable.empty()) {
+        wipePassPhrase(options);
         std::fprintf(stderr,
                      "ERROR - The settings file\n%s\ncannot be read. It is left as it is; "
                      "repair or remove it and try again.\n",
@@ -54,14 +82,6 @@ int main(int argc, char** argv) {
         return kExitCannotRead;
     }
     CliSettings settings = readCliSettings();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    CliOptions options = parseCommandLine(arguments);
-    wipePassPhraseArguments(arguments, argc, argv);
-    if (options.files.size() != 2) {
-        wipePassPhrase(options);
-        std::printf("%s", kUsageText);
-        return kExitUsage;
-    }
     std::string keyPath = options.keyFile.empty() ? defaultKeyFile(settings) : options.keyFile;
     printBanner();
 

@@ -12,6 +12,12 @@ const char* const kUsageText =
     "If -t option is specified, the file will be signed in text mode.\n"
     "If a file name or the pass phrase contains spaces, it must be enclosed in double quotes.\n";
 
+const char* const kUsageMoreText =
+    "\n--help shows this text, --version the program's version; \"--\" ends the options.\n"
+    "Exit codes: 0 signed; 1 usage shown or ESC pressed; 2 the key file cannot be opened;\n"
+    "3 wrong pass phrase given with -p; 4 the key file cannot be read, the input file is not\n"
+    "found or the output file cannot be written; 5 signing failed.\n";
+
 bool isPassPhraseOption(const char* argument) {
     return argument[0] == '-' && (argument[1] == 'p' || argument[1] == 'P');
 }
@@ -24,8 +30,19 @@ void wipePassPhrase(CliOptions& options) {
 
 CliOptions parseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
+    bool onlyFiles = false;
     for (const std::string& a : arguments) {
-        if (a.size() >= 2 && a[0] == '-' && (a[1] == 'k' || a[1] == 'K')) {
+        if (onlyFiles) {
+            options.files.push_back(a);
+        } else if (a == "--") {
+            onlyFiles = true;
+        } else if (a == "--help") {
+            options.help = true;
+        } else if (a == "--version") {
+            options.version = true;
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            if (options.unknownOption.empty()) options.unknownOption = a;
+        } else if (a.size() >= 2 && a[0] == '-' && (a[1] == 'k' || a[1] == 'K')) {
             options.keyFile = a.substr(2);
         } else if (a.size() >= 2 && isPassPhraseOption(a.c_str())) {
             // Straight into a buffer that holds it whole: no temporary, no reallocation.

@@ -8,19 +8,19 @@
 
 namespace {
 
-PromptResult readFromConsole(std::string& passPhrase) {
+PromptResult readFromConsole(std::string& passPhrase, FILE* echo) {
     for (;;) {
         int key = platform::readConsoleKey();
         if (key == platform::kKeyEnd || key == platform::kKeyEscape) return PromptResult::Escaped;
         if (key == platform::kKeyEnter || key == '\n') {
-            std::printf("\n");
+            std::fputc('\n', echo);
             return PromptResult::Entered;
         }
         bool printable = key >= 0x20 && key <= 0xFF && key != 0x7F;
         if (printable && passPhrase.size() < static_cast<size_t>(kMaxPassPhraseLength)) {
             passPhrase += static_cast<char>(key);
-            std::printf("*");
-            std::fflush(stdout);
+            std::fputc('*', echo);
+            std::fflush(echo);
         }
     }
 }
@@ -40,7 +40,7 @@ PromptResult readFromStream(std::string& passPhrase) {
 
 }  // namespace
 
-PromptResult readPassPhrase(std::string& passPhrase) {
+PromptResult readPassPhrase(std::string& passPhrase, FILE* echo) {
     // Unbuffered, so that no copy of a piped pass phrase stays behind in the stream's buffer.
     static const bool unbuffered = std::setvbuf(stdin, nullptr, _IONBF, 0) == 0;
     (void)unbuffered;
@@ -50,6 +50,7 @@ PromptResult readPassPhrase(std::string& passPhrase) {
     // characters typed so far in the buffers it gave up.
     passPhrase.reserve(kMaxPassPhraseLength + 1);
     std::fflush(stdout);
-    if (platform::standardInputIsConsole()) return readFromConsole(passPhrase);
+    std::fflush(echo);
+    if (platform::standardInputIsConsole()) return readFromConsole(passPhrase, echo);
     return readFromStream(passPhrase);
 }

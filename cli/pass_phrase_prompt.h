@@ -1,6 +1,7 @@
 // Reading a pass phrase on the console without showing it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 enum class PromptResult { Entered, Escaped };
@@ -9,4 +10,5 @@ enum class PromptResult { Entered, Escaped };
 // keys are ignored; characters beyond the longest pass phrase are ignored and not echoed.
 // Standard input that is a pipe or a file: one line is read as it is, without echo; the end of the
 // input gives Escaped.
-PromptResult readPassPhrase(std::string& passPhrase);
+// The echo goes to echo.
+PromptResult readPassPhrase(std::string& passPhrase, FILE* echo = stdout);

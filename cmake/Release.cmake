@@ -14,8 +14,9 @@ find_program(QVN_STRIP NAMES i686-w64-mingw32-strip strip REQUIRED)
 set(members
   "vanemark.exe=$<TARGET_FILE:vanemark>"
   "vanecli.exe=$<TARGET_FILE:vanecli>"
+  "vanesign.exe=$<TARGET_FILE:vanesign>"
   "ReadMe.txt=${CMAKE_BINARY_DIR}/ReadMe.txt")
-set(payload_deps vanemark vanecli)
+set(payload_deps vanemark vanecli vanesign)
 if(TARGET zipdll2)
   list(APPEND members "zipdll2.dll=$<TARGET_FILE:zipdll2>")
   list(APPEND payload_deps zipdll2)

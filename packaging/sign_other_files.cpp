@@ -9,6 +9,7 @@
 #include "packaging/text_mode_exts.h"
 #include "packaging/window_signing.h"
 #include "platform/files.h"
+#include "platform/output_replace.h"
 #include "platform/system_info.h"
 #include "signer/signing_window.h"
 #include "trailer/digesting_copy.h"
@@ -93,23 +94,16 @@ std::optional<OutputChoice> chooseOutput(SigningWindow& w, const std::string& in
     }
 }
 
-// Writes the signed working copy to the output: first under a name of its own beside it, then in
-// the output's place, so that a failed copy leaves an existing output as it was.
+// Writes the signed working copy to the output: a regular file first under a name of its own beside
+// it, then in the output's place, so that a failed copy leaves an existing output as it was; a
+// stream (a pipe, a device) is written into as it stands.
 bool writeOutput(const std::string& working, const std::string& output,
                  const platform::FileTimes& times, uint32_t attributes) {
-    std::string staged = platform::makeTempFile(folderOfPath(output), "qvn");
-    if (staged.empty()) return false;
-    platform::OutputCacheDrop oldOutput(output, working);
-    bool copied =
-        platform::copyFile(working, staged, true) && platform::setFileTimes(staged, times);
-    oldOutput.finish();
-    if (!copied || !platform::moveFileReplacing(staged, output)) {
-        platform::setFileAttributes(staged, platform::kAttributeNormal);
-        platform::deleteFile(staged);
-        return false;
-    }
-    platform::setFileAttributes(output, attributes);
-    return true;
+    const platform::ReplaceResult placed = platform::replaceOutput(working, output, false, &times);
+    if (placed == platform::ReplaceResult::Replaced)
+        platform::setFileAttributes(output, attributes);
+    return placed == platform::ReplaceResult::Replaced ||
+           placed == platform::ReplaceResult::Streamed;
 }
 
 void removeScratch(const std::string& path) {

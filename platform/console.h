@@ -9,6 +9,10 @@ void ensureStandardStreams();
 
 // True when standard input is an interactive console (not a pipe or a file).
 bool standardInputIsConsole();
+// True when standard output (or standard error) is an interactive console: progress lines, which
+// rewrite themselves, go only there and never into redirected output.
+bool standardOutputIsConsole();
+bool standardErrorIsConsole();
 
 // True when standard input is a regular file (a redirection), which can be read at any offset.
 bool standardInputIsFile();

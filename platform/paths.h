@@ -14,6 +14,10 @@ bool isFullPath(const std::string& path);
 // The absolute form of path, or "" when it cannot be formed or would exceed maxLength characters.
 std::string fullPath(const std::string& path, size_t maxLength = 260);
 
+// The path with every link resolved and no "." or ".." parts (on Windows: the full path, since
+// reparse points are never followed there); "" when it does not exist.
+std::string canonicalPath(const std::string& path);
+
 // True for a character that ends a folder part of a path (a separator, or a drive colon on
 // Windows).
 bool isFolderBoundary(char c);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # release-linux.sh: the Linux release of the console programs. An optimised build without
-# sanitizers (build/release), then a .deb and a tarball of vanecli (and vaneverify, where the
+# sanitizers (build/release), then a .deb and a tarball of vanecli and vanesign (and vaneverify, where the
 # verifier is part of the checkout), each with its man page, in build/release/dist.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,7 +12,7 @@ arch="$(dpkg --print-architecture)"
 
 bash scripts/build.sh release
 # The verifier comes with its own folder; take it when the build knows the program.
-programs=(vanecli)
+programs=(vanecli vanesign)
 targets="$(cmake --build "$build" --target help)"
 if grep -qw vaneverify <<<"$targets"; then
   programs+=(vaneverify)
@@ -28,7 +28,7 @@ for p in "${programs[@]}"; do
   install -m 0755 -s "$build/bin/$p" "$root/usr/bin/$p"
   # A man page beside the program's sources, else one made from its usage text.
   page=""
-  for candidate in "cli/$p.1" "verify/cli/$p.1" "verify/$p.1"; do
+  for candidate in "cli/$p.1" "batch/$p.1" "verify/cli/$p.1" "verify/$p.1"; do
     [ -f "$candidate" ] && page="$candidate" && break
   done
   if [ -n "$page" ]; then
@@ -75,6 +75,7 @@ Description: Quorvane File Signer console programs
  vanecli signs files with a Rabin-Williams signature made in the Quorvane File
  Signer, appending a printable signature trailer that carries the signer's
  notary certificates, the public key and a signature over the file's MD5 digest.
+ vanesign signs many files with one unlock, on several workers.
 TXT
 if [[ " ${programs[*]} " == *" vaneverify "* ]]; then
   echo " vaneverify checks signed files, their trailers and notary certificates." >>"$root/DEBIAN/control"

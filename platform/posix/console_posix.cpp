@@ -17,6 +17,8 @@ void ensureStandardStreams() {
 }
 
 bool standardInputIsConsole() { return isatty(STDIN_FILENO) == 1; }
+bool standardOutputIsConsole() { return isatty(STDOUT_FILENO) == 1; }
+bool standardErrorIsConsole() { return isatty(STDERR_FILENO) == 1; }
 
 bool standardInputIsFile() {
     struct stat st {};

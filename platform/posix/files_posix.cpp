@@ -1,4 +1,8 @@
 #include "platform/files.h"
+#include "platform/output_replace.h"
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -310,5 +314,98 @@ std::string currentDirectory() {
 }
 
 bool setCurrentDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+}  // namespace platform
+
+namespace platform {
+
+OutputKind outputKindOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        struct stat link {};
+        // A dangling link is a new name: the rename replaces the link, as for any new name.
+        return ::lstat(path.c_str(), &link) == 0 ? OutputKind::RegularFile : OutputKind::Absent;
+    }
+    if (S_ISDIR(st.st_mode)) return OutputKind::Folder;
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        return OutputKind::Stream;
+    }
+    return OutputKind::RegularFile;
+}
+
+namespace {
+
+// A reader that goes away must end the write with an error, not the process: SIGPIPE is held back
+// on this thread while writing, and one it raised is taken before the mask is put back.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        held_ = ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+        if (held_ && sigpending(&pending) == 0) alreadyPending_ = sigismember(&pending, SIGPIPE);
+    }
+    ~PipeSignalHeld() {
+        if (!held_) return;
+        if (raised && !alreadyPending_) {
+            const struct timespec none {};
+            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {}
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    bool raised = false;
+
+  private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool held_ = false;
+    bool alreadyPending_ = false;
+};
+
+}  // namespace
+
+bool writeIntoStream(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    // No O_CREAT and no O_TRUNC: only what already stands there is written into.
+    int out = ::open(to.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(out, &st) != 0 ||
+        !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        ::close(in);
+        ::close(out);
+        return false;
+    }
+    PipeSignalHeld held;
+    bool ok = true;
+    std::vector<char> buffer(size_t{1} << 18);
+    while (ok) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w < 0 && errno == EPIPE) held.raised = true;
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    return ok;
+}
 
 }  // namespace platform

@@ -28,4 +28,12 @@ std::string fullPath(const std::string& path, size_t maxLength) {
     return result.size() > maxLength ? std::string() : result;
 }
 
+std::string canonicalPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return "";
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
 }  // namespace platform

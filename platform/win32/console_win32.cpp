@@ -20,6 +20,16 @@ bool standardInputIsFile() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) 
 
 void makeStandardInputBinary() { _setmode(_fileno(stdin), _O_BINARY); }
 
+bool standardOutputIsConsole() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool standardErrorIsConsole() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 int readConsoleKey() {
     int c = _getch();
     if (c < 0) return kKeyEnd;

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/output_replace.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -253,6 +254,76 @@ std::string currentDirectory() {
 
 bool setCurrentDirectory(const std::string& path) {
     return SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// Device names stand for a device in every folder and with any extension ("NUL", "C:\x\con.txt"),
+// and "\\.\" opens the device namespace (pipes, consoles), except a drive path written through it.
+bool namesDevice(const std::string& path) {
+    if (path.size() > 4 && path.compare(0, 4, "\\\\.\\") == 0) {
+        const bool drivePath = path.size() >= 7 && path[5] == ':' && path[6] == '\\';
+        return !drivePath;
+    }
+    size_t start = path.find_last_of("\\/:");
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string base = path.substr(start, path.find('.', start) - start);
+    while (!base.empty() && (base.back() == ' ')) base.pop_back();
+    for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONOUT$") {
+        return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+OutputKind outputKindOf(const std::string& path) {
+    if (namesDevice(path)) return OutputKind::Stream;
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return OutputKind::Absent;
+    return (a & FILE_ATTRIBUTE_DIRECTORY) ? OutputKind::Folder : OutputKind::RegularFile;
+}
+
+bool writeIntoStream(const std::string& from, const std::string& to) {
+    if (!namesDevice(to)) return false;
+    HANDLE in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    HANDLE out = CreateFileA(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_DISK) {
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        CloseHandle(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(size_t{1} << 18);
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        for (DWORD done = 0; done < n;) {
+            DWORD w = 0;
+            if (!WriteFile(out, buffer.data() + done, n - done, &w, nullptr) || w == 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    CloseHandle(in);
+    if (!CloseHandle(out)) ok = false;
+    return ok;
 }
 
 }  // namespace platform

@@ -32,4 +32,11 @@ std::string fullPath(const std::string& path, size_t maxLength) {
     return std::string(buffer, n);
 }
 
+std::string canonicalPath(const std::string& path) {
+    std::string full = fullPath(path, MAX_PATH);
+    if (full.empty() || GetFileAttributesA(full.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+    while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
+    return full;
+}
+
 }  // namespace platform

@@ -30,3 +30,17 @@ TEST(CliOptions, APassPhraseIsHeldOnceAndWiped) {
     EXPECT_TRUE(o.passPhrase.empty());
     EXPECT_TRUE(o.hasPassPhrase) << "given, even though no longer held";
 }
+
+TEST(CliOptions, LongOptionsAndTheEndOfOptions) {
+    CliOptions o = parseCommandLine({"--bogus", "--help", "--other", "in", "out"});
+    EXPECT_TRUE(o.help);
+    EXPECT_FALSE(o.version);
+    EXPECT_EQ(o.unknownOption, "--bogus") << "the first one is named";
+    EXPECT_EQ(o.files, (std::vector<std::string>{"in", "out"}));
+    EXPECT_TRUE(parseCommandLine({"--version"}).version);
+    CliOptions after = parseCommandLine({"--", "--help", "-tx", "-t"});
+    EXPECT_FALSE(after.help);
+    EXPECT_FALSE(after.textMode);
+    EXPECT_EQ(after.files, (std::vector<std::string>{"--help", "-tx", "-t"}));
+    EXPECT_EQ(parseCommandLine({"-", "--"}).files, std::vector<std::string>{"-"});
+}

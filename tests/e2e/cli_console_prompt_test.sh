@@ -45,6 +45,8 @@ check "one asterisk per character" wait_for esc "*****"
 # arrive early can show there; the program itself never echoes them.
 if [ "${QVN_WINDOWS:-OFF}" != ON ]; then
   check "the typed text is not shown" bash -c '! grep -q wrong <<<"$1"' _ "$(screen_of esc)"
+else
+  skip "the typed text is not shown" "Wine's terminal console echoes keys typed before the read"
 fi
 tmux -L "$socket" send-keys -t esc Enter
 check "a wrong phrase is reported" wait_for esc "Pass phrase is not correct! Please try again.(Press ESC to exit)"
@@ -53,6 +55,8 @@ check "a wrong phrase is reported" wait_for esc "Pass phrase is not correct! Ple
 if [ "${QVN_WINDOWS:-OFF}" != ON ]; then
   tmux -L "$socket" send-keys -t esc Escape
   check "ESC exits 1" [ "$(wait_rc esc)" = 1 ]
+else
+  skip "ESC exits 1" "Wine's terminal console holds a lone ESC back"
 fi
 
 start_prompt ok

@@ -44,7 +44,7 @@ printf 'line one\r\nbin\x00\x01\xff\r\n' >"$work/in.bin"
 touch -d '2001-02-03 04:05:06' "$work/in.bin"
 sign "$(hostpath "$work/in.bin")" "$(hostpath "$work/out.bin")"
 check "binary signing exits 0" [ "$status" -eq 0 ]
-check "progress line" contains "$o" "signing ... 100%"
+check "no progress line in redirected output" bash -c '! grep -q "signing \.\.\. " <<<"$1"' _ "$o"
 check "success message" contains "$o" "is successfully signed with serial number 1 and output to:"
 check "names the output" contains "$o" "\"$(hostpath "$work/out.bin")\""
 check "without a stored serial the first is 1, then 2 is stored" [ "$(serial)" = 2 ]

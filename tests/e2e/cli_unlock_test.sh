@@ -18,7 +18,8 @@ check "prints the banner" contains "$o" "Quorvane (tm) Command Line File Signer 
 
 capture o vanecli "-k$key" "-pwrong" "$in" "$out"
 check "wrong -p exits 3" [ "$status" -eq 3 ]
-check "one wrong-pass-phrase line" [ "$(count_of "$o" "Pass phrase is not correct! Please try again.(Press ESC to exit)")" -eq 1 ]
+check "one wrong-pass-phrase line" [ "$(count_of "$o" "Pass phrase is not correct!")" -eq 1 ]
+check "with -p nobody is asked to try again" [ "$(count_of "$o" "Please try again")" -eq 0 ]
 
 capture o vanecli "-k$(hostpath "$work/missing.key")" -px "$in" "$out"
 check "missing key file exits 2" [ "$status" -eq 2 ]

@@ -62,10 +62,22 @@ contains() { [[ "$1" == *"$2"* ]]; }
 
 count_of() { grep -cF -- "$2" <<<"$1" || true; }
 
+# skip WHAT WHY: a check that cannot run here is reported, and the test then ends as skipped
+# (exit 77, the skip code of the script tests) unless another check failed.
+skipped=0
+skip() {
+  echo "skipped - $1 ($2)"
+  skipped=$((skipped + 1))
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
+  fi
+  if [ "$skipped" -ne 0 ]; then
+    echo "all checks that ran passed; $skipped check(s) skipped"
+    exit 77
   fi
   echo "all checks passed"
 }

@@ -41,7 +41,7 @@ install_unattended
 check "unattended setup exits 0" [ "$status" -eq 0 ]
 check "it reports what it did" grep -q "^installed" "$work/setup.err"
 check "and asked nothing (the completion text is on standard error)" grep -q "^Installation Complete: " "$work/setup.err"
-for f in vanemark.exe vanecli.exe ReadMe.txt deinst.lst; do
+for f in vanemark.exe vanecli.exe vanesign.exe ReadMe.txt deinst.lst; do
   check "installed $f" [ -f "$unix_folder/$f" ]
 done
 check "the uninstaller is in the Windows folder" [ -f "$drive/windows/UninstallQVN.exe" ]
@@ -85,6 +85,14 @@ check "installed vanecli signs" [ "$status" -eq 0 ]
 capture v testkit verify "$(hostpath "$work/out.txt")"
 check "the signed file verifies" [ "$status" -eq 0 ]
 check "vanecli stored the next serial number (a user key)" wine reg query "$user_key\\VANEMARK\\QVN File Signer" /v SerialNumber
+set +e
+wine "${folder}vanesign.exe" "-k$(hostpath "$work/author.key")" -ppass --in-place "$(hostpath "$work/in.txt")" \
+  >"$work/batch.out" 2>&1 </dev/null
+status=$?
+set -e
+check "installed vanesign signs" [ "$status" -eq 0 ]
+capture v testkit verify "$(hostpath "$work/in.txt")"
+check "its file verifies" [ "$status" -eq 0 ]
 
 # The installed windowed signer starts from its install folder.
 (cd "$unix_folder" && wine "${folder}vanemark.exe" >/dev/null 2>&1 </dev/null) &
@@ -102,7 +110,7 @@ uninstall_with() {
 key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null; }
 uninstall_with no
 check "first question names the product" contains "$answers" 'remove the program:~"Quorvane File Signer"~'
-for f in vanemark.exe vanecli.exe ReadMe.txt deinst.lst; do
+for f in vanemark.exe vanecli.exe vanesign.exe ReadMe.txt deinst.lst; do
   check "removed $f" [ ! -e "$unix_folder/$f" ]
 done
 check "removed the desktop shortcut" [ ! -e "$drive/users/root/Desktop/Quorvane File Signer.lnk" ]

@@ -115,3 +115,90 @@ TEST(Files, OutputCacheDropChangesNothing) {
     ::unlink(fifo.c_str());
 #endif
 }
+
+#include "platform/output_replace.h"
+
+// A regular output or a new name is replaced by a rename, a folder is refused, and a finished file
+// that may not be moved is staged and stays.
+TEST(OutputReplace, RegularFilesAndFolders) {
+    std::string folder = scratchFolder();
+    const std::string finished = folder + "finished.bin";
+    const std::string out = folder + "out.bin";
+    EXPECT_EQ(platform::outputKindOf(out), platform::OutputKind::Absent);
+    EXPECT_EQ(platform::outputKindOf(folder), platform::OutputKind::Folder);
+    EXPECT_EQ(platform::workingFolderFor(out, "elsewhere"), folder);
+
+    ASSERT_TRUE(writeFileText(finished, "signed"));
+    EXPECT_EQ(platform::replaceOutput(finished, out, false), platform::ReplaceResult::Replaced);
+    EXPECT_EQ(readFileText(out), "signed");
+    EXPECT_EQ(readFileText(finished), "signed") << "not movable: left for the caller";
+    EXPECT_EQ(platform::outputKindOf(out), platform::OutputKind::RegularFile);
+    ASSERT_TRUE(writeFileText(finished, "again"));
+    EXPECT_EQ(platform::replaceOutput(finished, out, true), platform::ReplaceResult::Replaced);
+    EXPECT_EQ(readFileText(out), "again");
+    EXPECT_FALSE(platform::fileExists(finished));
+
+    ASSERT_TRUE(writeFileText(finished, "signed"));
+    ASSERT_TRUE(platform::createFolder(folder + "sub"));
+    EXPECT_EQ(platform::replaceOutput(finished, folder + "sub", true),
+              platform::ReplaceResult::OutputIsFolder);
+    EXPECT_TRUE(platform::folderExists(folder + "sub"));
+    EXPECT_EQ(readFileText(finished), "signed");
+    // Two entries: the finished file and the folder; no staged copy left.
+    EXPECT_EQ(platform::findFiles(folder, "*").size(), 3u);
+}
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <future>
+
+namespace {
+
+// Reads the FIFO at path to its end, or only the first byte when early is set (then closes it).
+std::future<std::string> readFifo(const std::string& path, bool early) {
+    return std::async(std::launch::async, [path, early] {
+        std::string got;
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) return got;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, early ? 1 : sizeof buffer)) > 0) {
+            got.append(buffer, static_cast<size_t>(n));
+            if (early) break;
+        }
+        ::close(fd);
+        return got;
+    });
+}
+
+}  // namespace
+
+// A FIFO (also through a link) is written into, not replaced; a reader that goes away early is a
+// failed write, not a success and not the end of the process.
+TEST(OutputReplace, StreamsAreWrittenInto) {
+    std::string folder = scratchFolder();
+    const std::string finished = folder + "finished.bin";
+    const std::string fifo = folder + "fifo";
+    const std::string link = folder + "link";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    EXPECT_EQ(platform::outputKindOf(link), platform::OutputKind::Stream);
+    EXPECT_EQ(platform::workingFolderFor(link, "/scratch/"), "/scratch/");
+
+    const std::string big(3 << 20, 'x');  // more than a FIFO holds, so that writes meet the close
+    ASSERT_TRUE(writeFileText(finished, big));
+    std::future<std::string> whole = readFifo(fifo, false);
+    EXPECT_EQ(platform::replaceOutput(finished, link, true), platform::ReplaceResult::Streamed);
+    EXPECT_EQ(whole.get(), big);
+    EXPECT_TRUE(platform::fileExists(finished)) << "a streamed file is the caller's to remove";
+
+    std::future<std::string> early = readFifo(fifo, true);
+    EXPECT_EQ(platform::replaceOutput(finished, fifo, true), platform::ReplaceResult::Failed);
+    EXPECT_EQ(early.get(), "x");
+    EXPECT_EQ(platform::outputKindOf(fifo), platform::OutputKind::Stream) << "still the FIFO";
+    EXPECT_EQ(platform::outputKindOf(link), platform::OutputKind::Stream) << "still the link";
+    EXPECT_FALSE(platform::writeIntoStream(finished, finished)) << "a regular file is no stream";
+}
+#endif

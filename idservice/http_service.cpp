@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "idservice/lookup_pages.h"
 #include "idservice/rate_limiter.h"
@@ -121,8 +124,75 @@ void sendAll(int fd, const std::string& text) {
     }
 }
 
-// A pool that answers 503 at once, on the accepting thread, when more connections wait than the
-// limit allows, instead of queueing without end.
+// Answers the connections there is no room for: 503 at once, then each socket is kept a moment,
+// its input read and dropped, so the reply is not lost to a reset when the client's request
+// arrives after it. One thread serves them all, so a flood of connections costs no threads.
+class Rejecter {
+  public:
+    Rejecter() : thread_([this] { run(); }) {}
+    ~Rejecter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        thread_.join();
+        for (const Held& h : held_) close(h.fd);
+        for (int fd : incoming_) close(fd);
+    }
+    void reject(int fd) {
+        static const std::string kReply =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "Connection: close\r\nContent-Length: 69\r\n\r\n"
+            "The Signature ID Server is busy. Please try again in a few minutes.\r\n";
+        sendAll(fd, kReply);
+        shutdown(fd, SHUT_WR);
+        std::lock_guard<std::mutex> lock(mutex_);
+        incoming_.push_back(fd);
+    }
+
+  private:
+    struct Held {
+        int fd;
+        Clock::time_point until;
+    };
+    void run() {
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stopping_) return;
+                for (int fd : incoming_)
+                    held_.push_back({fd, Clock::now() + std::chrono::seconds(2)});
+                incoming_.clear();
+            }
+            std::vector<pollfd> polls;
+            for (const Held& h : held_) polls.push_back({h.fd, POLLIN, 0});
+            poll(polls.data(), polls.size(), 100);
+            const auto now = Clock::now();
+            std::vector<Held> keep;
+            for (size_t i = 0; i < held_.size(); ++i) {
+                bool done = now >= held_[i].until;
+                if (!done && (polls[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    char sink[4096];
+                    done = recv(held_[i].fd, sink, sizeof sink, MSG_DONTWAIT) <= 0;
+                }
+                if (done) {
+                    close(held_[i].fd);
+                } else {
+                    keep.push_back(held_[i]);
+                }
+            }
+            held_.swap(keep);
+        }
+    }
+    std::mutex mutex_;
+    std::vector<int> incoming_;
+    std::vector<Held> held_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// A pool that hands a connection to the rejecter, on the accepting thread, when more connections
+// wait than the limit allows, instead of queueing without end.
 class BoundedPool : public httplib::ThreadPool {
   public:
     BoundedPool(size_t threads, size_t limit) : httplib::ThreadPool(threads), limit_(limit) {}
@@ -199,14 +269,8 @@ class HttpService::Server : public httplib::Server {
     bool process_and_close_socket(socket_t sock) override {
         tRequestLog = RequestLog{Clock::now()};
         if (tRejecting) {
-            const std::string body =
-                "The Signature ID Server is busy. Please try again in a few minutes.\r\n";
-            sendAll(sock, std::string("HTTP/1.1 503 Service Unavailable\r\nContent-Type: "
-                                      "text/plain; charset=utf-8\r\nConnection: close\r\n"
-                                      "Content-Length: ") +
-                              std::to_string(body.size()) + "\r\n\r\n" + body);
-            log_(utcNow() + " " + peerOf(sock) + " - - - 503 0ms (too many connections)");
-            closeGently(sock);
+            log_(utcNow() + " " + peerOf(sock) + " - - - - 503 0ms (too many connections)");
+            rejecter_.reject(sock);
             return true;
         }
         DeadlineStream stream(sock, Clock::now() + std::chrono::seconds(limits_.requestSeconds),
@@ -318,6 +382,7 @@ class HttpService::Server : public httplib::Server {
     ServiceLimits limits_;
     RateLimiter limiter_;
     std::function<void(const std::string&)> log_;
+    Rejecter rejecter_;
 };
 
 HttpService::HttpService(Directory& directory, EntryStore& store, ServiceLimits limits,

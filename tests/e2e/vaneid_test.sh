@@ -3,7 +3,8 @@
 # after kill -9 every acknowledged submission is still there.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 . "$QVN_SOURCE/tests/servers/vaneid.sh"
-trap 'stop_vaneid; rm -rf "$work"' EXIT
+. "$QVN_SOURCE/tests/servers/smtp_sink.sh"
+trap 'stop_vaneid; stop_smtp_sink; rm -rf "$work"' EXIT
 
 capture o vaneid --help
 check "--help: exit 0 and the usage" [ "$status" = 0 ] && contains "$o" "vaneid serve --listen"
@@ -73,4 +74,22 @@ check "one log line a request, with the action, the ID and the status" \
   contains "$log" "POST /cgi-bin/submitid.cgi REVOKE $id 200"
 check "the log holds neither the numbers nor the body" \
   [ "$(count_of "$log" "$n1")" = 0 ] && [ "$(count_of "$log" "Author")" = 0 ]
+
+# With a relay, the mail goes out over SMTP instead of into the outbox.
+start_smtp_sink "$work"
+mkdir -p "$work/relayed"
+start_vaneid "$work/relayed" "sqlite:$work/relayed/entries.db" --smtp-relay "smtp://127.0.0.1:$SMTP_PORT"
+run testkit settings set "$settings_key" IdSubmitPort --number "$VANEID_PORT" >/dev/null
+id2="$(make_key "$work/key2.key" "$pass" 29)"
+mv "$work/key2.key" "$sig/$id2.key"
+printf 'public\r\n' >"$sig/$id2.txt"
+capture o testkit id-submit "$sig/" --id "$id2" --pass "$pass" --action add --name "Bo" \
+  --email bo@example.org
+check "SMTP: ADD accepted" contains "$o" "message: Signature ID Successfully Submitted"
+relayed=("$work"/smtp/*.eml)
+check "SMTP: one message at the relay, for the contact address" \
+  [ "${#relayed[@]}" = 1 ] && contains "$(cat "${relayed[0]}")" "X-Envelope-To: bo@example.org"
+check "SMTP: it names the numbers" contains "$(cat "${relayed[0]}")" "Conf. #2: "
+check "SMTP: nothing in the outbox" [ -z "$(ls -A "$work/relayed/outbox")" ]
+stop_vaneid
 finish

@@ -69,6 +69,31 @@ std::string quotedPrintable(const std::string& body) {
     return out;
 }
 
+// Plain ASCII in short lines goes as it is, so the message stays readable as a file.
+bool isPlainBody(const std::string& body) {
+    size_t column = 0;
+    for (unsigned char c : body) {
+        if (c == '\n') {
+            column = 0;
+            continue;
+        }
+        if ((c < ' ' && c != '\r' && c != '\t') || c >= 0x7F || ++column > 900) return false;
+    }
+    return true;
+}
+
+// CR LF line ends throughout.
+std::string withCrLf(const std::string& body) {
+    std::string out;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\r') continue;
+        if (body[i] == '\n') out += '\r';
+        out += body[i];
+    }
+    if (!out.empty() && out.back() != '\n') out += "\r\n";
+    return out;
+}
+
 }  // namespace
 
 bool composeMail(const MailMessage& m, int64_t now, std::string& text) {
@@ -97,8 +122,12 @@ bool composeMail(const MailMessage& m, int64_t now, std::string& text) {
     text += "Message-ID: <" + id + "@" + domain + ">\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=utf-8\r\n";
-    text += "Content-Transfer-Encoding: quoted-printable\r\n";
-    text += "\r\n";
-    text += quotedPrintable(m.body);
+    if (isPlainBody(m.body)) {
+        text += "Content-Transfer-Encoding: 7bit\r\n\r\n";
+        text += withCrLf(m.body);
+    } else {
+        text += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        text += quotedPrintable(m.body);
+    }
     return true;
 }

@@ -15,6 +15,6 @@ struct MailMessage {
     std::string body;     // lines ended by CR LF or LF; any bytes
 };
 
-// The message with Date, Message-ID and MIME headers, CR LF line ends and a quoted-printable
-// UTF-8 body. False (text empty) when an address or the subject does not pass the checks above.
+// The message with Date, Message-ID and MIME headers and CR LF line ends; a body of plain ASCII
+// goes as it is, any other as quoted-printable UTF-8. False (text empty) when an address or the subject does not pass the checks above.
 bool composeMail(const MailMessage& message, int64_t now, std::string& text);

@@ -2,7 +2,7 @@
 // looking them up. Each client owns its keys, so no two requests of one ID race; every round is an
 // ADD of each key, then its CONFIRM with the numbers read from the outbox mail.
 //
-//   idserver_load --port P --outbox DIR [--keys K] [--requests N] [--clients C] [--lookups L]
+//   idserver_load --port P[,P2...] --outbox DIR [--keys K] [--requests N] [--clients C] [--lookups L]
 //                 [--acknowledged FILE]
 //   idserver_load --write-add FILE [--date SECONDS]   one ADD body of a test key, for scripts
 //
@@ -35,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    int port = 0;
+    std::vector<int> ports;  // front ends sharing one database take turns
     std::string outbox;
     int keys = 256;
     int requests = 20000;
@@ -146,9 +146,10 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--port")
-            o.port = std::stoi(v);
-        else if (a == "--outbox")
+        if (a == "--port") {
+            std::stringstream list(v);
+            for (std::string p; std::getline(list, p, ',');) o.ports.push_back(std::stoi(p));
+        } else if (a == "--outbox")
             o.outbox = v;
         else if (a == "--keys")
             o.keys = std::stoi(v);
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
         std::ofstream(o.writeAdd, std::ios::binary) << idtest::formBody(testcerts::testKey(0), p);
         return 0;
     }
-    if (o.port <= 0 || o.outbox.empty()) {
+    if (o.ports.empty() || o.outbox.empty()) {
         std::fprintf(stderr, "idserver_load: --port and --outbox are needed\n");
         return 2;
     }
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
             return idtest::formBody(*keys[i], p);
         });
         PhaseResult a = runPhase(o.clients, bodies.size(), [&](size_t i) {
-            int status = post(o.port, bodies[i]);
+            int status = post(o.ports[i % o.ports.size()], bodies[i]);
             if (status == 200 && acknowledged.is_open()) {
                 std::lock_guard<std::mutex> lock(ackMutex);
                 acknowledged << ids[i] << " " << addDate << "\n" << std::flush;
@@ -270,13 +271,14 @@ int main(int argc, char** argv) {
             return idtest::formBody(*keys[i], p);
         });
         PhaseResult c =
-            runPhase(o.clients, bodies.size(), [&](size_t i) { return post(o.port, bodies[i]); });
+            runPhase(o.clients, bodies.size(),
+                     [&](size_t i) { return post(o.ports[(i + 1) % o.ports.size()], bodies[i]); });
         confirms.ms.insert(confirms.ms.end(), c.ms.begin(), c.ms.end());
         for (auto [s, n] : c.statuses) confirms.statuses[s] += n;
         confirms.seconds += c.seconds;
     }
     PhaseResult lookups = runPhase(o.clients, static_cast<size_t>(o.lookups), [&](size_t i) {
-        httplib::Client client("127.0.0.1", o.port);
+        httplib::Client client("127.0.0.1", o.ports[i % o.ports.size()]);
         auto r = client.Get("/id/" + ids[i % ids.size()]);
         return r ? r->status : -1;
     });

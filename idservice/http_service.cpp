@@ -75,7 +75,7 @@ class DeadlineStream : public httplib::Stream {
         port = 0;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = "-";
+        ip.assign(1, '-');
         port = 0;
     }
     socket_t socket() const override { return fd_; }
@@ -265,6 +265,10 @@ class HttpService::Server : public httplib::Server {
         routes();
     }
 
+    // The library listens with a backlog of a few connections; a burst of clients would see
+    // their connections dropped and retried a second later.
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
   private:
     bool process_and_close_socket(socket_t sock) override {
         tRequestLog = RequestLog{Clock::now()};
@@ -392,8 +396,10 @@ HttpService::HttpService(Directory& directory, EntryStore& store, ServiceLimits 
 HttpService::~HttpService() = default;
 
 int HttpService::bind(const std::string& host, int port) {
-    if (port == 0) return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    int bound = port == 0 ? server_->bind_to_any_port(host)
+                          : (server_->bind_to_port(host, port) ? port : -1);
+    if (bound > 0) server_->widenBacklog();
+    return bound;
 }
 
 bool HttpService::run() { return server_->listen_after_bind(); }

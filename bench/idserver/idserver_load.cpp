@@ -2,7 +2,9 @@
 // looking them up. Each client owns its keys, so no two requests of one ID race; every round is an
 // ADD of each key, then its CONFIRM with the numbers read from the outbox mail.
 //
-//   idserver_load --port P[,P2...] --outbox DIR [--keys K] [--requests N] [--clients C] [--lookups L]
+//   idserver_load --port P[,P2...] --outbox DIR [--keys K] [--requests N] [--clients C] [--lookups
+//   L]
+//                 [--date SECONDS] (later dates for a second load on the same database)
 //                 [--acknowledged FILE]
 //   idserver_load --write-add FILE [--date SECONDS]   one ADD body of a test key, for scripts
 //
@@ -43,7 +45,7 @@ struct Options {
     int lookups = 20000;
     std::string acknowledged;  // a file that gets "ID DATE" for every acknowledged ADD
     std::string writeAdd;      // only write the body of one ADD of the first key to this file
-    int32_t date = 0;          // its date offset
+    int32_t date = 0;          // its date offset; for a load, where its dates begin
 };
 
 struct PhaseResult {
@@ -234,7 +236,7 @@ int main(int argc, char** argv) {
     std::mutex ackMutex;
     int addOk = 0;
     bool ok = true;
-    const int32_t base = idtest::kNow + 1000;
+    const int32_t base = idtest::kNow + 1000 + o.date;
     for (int r = 0; r < rounds; ++r) {
         std::vector<std::string> bodies;
         const int32_t addDate = base + 2 * r;
@@ -270,9 +272,9 @@ int main(int argc, char** argv) {
             }
             return idtest::formBody(*keys[i], p);
         });
-        PhaseResult c =
-            runPhase(o.clients, bodies.size(),
-                     [&](size_t i) { return post(o.ports[(i + 1) % o.ports.size()], bodies[i]); });
+        PhaseResult c = runPhase(o.clients, bodies.size(), [&](size_t i) {
+            return post(o.ports[(i + 1) % o.ports.size()], bodies[i]);
+        });
         confirms.ms.insert(confirms.ms.end(), c.ms.begin(), c.ms.end());
         for (auto [s, n] : c.statuses) confirms.statuses[s] += n;
         confirms.seconds += c.seconds;

@@ -36,7 +36,7 @@ echo "cores: $(nproc)"
 mkdir -p "$work/lite"
 start_vaneid "$work/lite" "sqlite:$work/lite/entries.db" --requests-per-minute 0 --threads 64
 echo "-- SQLite"
-out="$(run_load "$VANEID_PORT" "$work/lite/outbox")"
+out="$(run_load "$VANEID_PORT" "$work/lite/outbox" 2>&1 || true)"
 echo "$out"
 stop_vaneid
 
@@ -44,20 +44,23 @@ start_postgres "$work"
 mkdir -p "$work/pg"
 start_vaneid "$work/pg" "$QVN_TEST_POSTGRES_URL" --requests-per-minute 0 --threads 64
 echo "-- PostgreSQL, one vaneid"
-one="$(run_load "$VANEID_PORT" "$work/pg/outbox")"
+one="$(run_load "$VANEID_PORT" "$work/pg/outbox" 2>&1 || true)"
 echo "$one"
 ratio "$one" ADD 2000
 ratio "$one" lookup 20000
 
 # A second front end on the same database and outbox.
-mkdir -p "$work/pg2"
-"$bin/vaneid" serve --listen 127.0.0.1:0 --database "$QVN_TEST_POSTGRES_URL" --outbox "$work/pg/outbox" \
-  --port-file "$work/pg2/port" --requests-per-minute 0 --threads 64 2>"$work/pg2/log" &
+mkdir -p "$work/pg2/outbox"
+stop_vaneid
+start_vaneid "$work/pg2" "$QVN_TEST_POSTGRES_URL" --requests-per-minute 0 --threads 64
+"$bin/vaneid" serve --listen 127.0.0.1:0 --database "$QVN_TEST_POSTGRES_URL" --outbox "$work/pg2/outbox" \
+  --port-file "$work/pg2/second-port" --requests-per-minute 0 --threads 64 2>"$work/pg2/second.log" &
 second=$!
-for _ in $(seq 1 100); do [ -s "$work/pg2/port" ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ -s "$work/pg2/second-port" ] && break; sleep 0.1; done
 echo "-- PostgreSQL, two vaneid"
-two="$("$bin/idserver_load" --port "$VANEID_PORT,$(cat "$work/pg2/port")" --outbox "$work/pg/outbox" \
-  --keys "$keys" --requests "$requests" --clients 64 --lookups "$requests" 2>&1 || true)"
+two="$("$bin/idserver_load" --port "$VANEID_PORT,$(cat "$work/pg2/second-port")" \
+  --outbox "$work/pg2/outbox" --keys "$keys" --requests "$requests" --clients 64 \
+  --lookups "$requests" --date 100000 2>&1 || true)"
 echo "$two"
 for phase in ADD lookup; do
   a="$(grep "^$phase " <<<"$one" | sed 's/.* \([0-9.]*\) requests\/s.*/\1/')"

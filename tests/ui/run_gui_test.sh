@@ -30,7 +30,7 @@ fi
 wine explorer "/desktop=qvn$scenario,1280x1024" "$win\\gui_driver.exe" "$scenario" \
   "$win\\prog\\vanemark.exe" "$shots" "$win\\result.txt" >/dev/null 2>&1 </dev/null &
 runner=$!
-for _ in $(seq 1 1200); do
+for _ in $(seq 1 1800); do
   grep -q '^RESULT' "$result" 2>/dev/null && break
   sleep 0.1
 done

@@ -16,6 +16,7 @@
 #include "idservice/directory.h"
 #include "idservice/entry_store.h"
 #include "idservice/http_service.h"
+#include "idservice/mail_message.h"
 #include "idservice/mailer.h"
 #include "idservice/service_config.h"
 
@@ -84,6 +85,11 @@ int serve(int argc, char** argv) {
     }
     if (config.database.empty() || (config.outbox.empty() && config.smtpRelay.empty())) {
         std::fprintf(stderr, "vaneid: --database and --outbox (or --smtp-relay) are needed\n");
+        return kExitUsage;
+    }
+    if (!isSingleAddress(config.policy.mailFrom)) {
+        std::fprintf(stderr,
+                     "vaneid: --mail-from must be one address such as idserver@example.com\n");
         return kExitUsage;
     }
     if (config.policy.confirmResidue >= config.policy.confirmModulus) {

@@ -158,7 +158,10 @@ TEST_F(HttpServiceTest, TheSignersClientReadsEveryReplyCode) {
     std::lock_guard<std::mutex> lock(logMutex);
     EXPECT_EQ(log.find(first), std::string::npos);
     EXPECT_EQ(log.find("script"), std::string::npos);
-    EXPECT_NE(log.find("ADD " + signatureIdOfKey(key(0)) + " 200"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find(" 127.0.0.1 POST /cgi-bin/submitid.cgi ADD " + signatureIdOfKey(key(0)) + " 200 "),
+        std::string::npos)
+        << log;
 }
 
 TEST_F(HttpServiceTest, LookupsShowConfirmedAndRevokedEntriesOnly) {

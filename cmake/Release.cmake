@@ -3,7 +3,7 @@
 # stripped, plus a zipped copy named with the version. Parts that other folders build (the ZIP
 # writer, the stubs, the help file, the user's guide) go in when they exist.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(QVN_PRODUCT_VERSION 1.2)
+set(QVN_PRODUCT_VERSION ${PROJECT_VERSION})
 set(release ${CMAKE_BINARY_DIR}/release)
 set(bin ${CMAKE_BINARY_DIR}/bin)
 set(payload_script ${CMAKE_SOURCE_DIR}/install/payload/make_payload.py)

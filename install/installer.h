@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "product_version.h"
 #include "install/payload_reader.h"
 #include "install/setup_wizard.h"
 #include "ui/ui.h"
@@ -14,7 +15,7 @@
 namespace install {
 
 inline constexpr char kProductName[] = "Quorvane File Signer";
-inline constexpr char kProductVersion[] = "1.2";
+inline constexpr char kProductVersion[] = QVN_VERSION;
 inline constexpr char kPublisher[] = "Brantoval";
 inline constexpr char kUninstallerName[] = "UninstallQVN.exe";
 inline constexpr char kSubmenuName[] = "QVN File Signer";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "product_version.h"
 #include "certs/notary_certificate.h"
 #include "keystore/key_file.h"
 #include "signer/app_settings.h"
@@ -36,7 +37,7 @@ enum class SigningControl {
 class SigningWindow : public ui::DialogModel {
   public:
     static constexpr const char* kKind = "Signing";
-    static constexpr const char* kTitle = "Quorvane File Signer - Version 1.2";
+    static constexpr const char* kTitle = "Quorvane File Signer - Version " QVN_VERSION;
     static constexpr int kAboutCommand = 16;  // the system-menu item that opens the About box
 
     SigningWindow(ui::Ui& ui, AppSettings& settings);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "product_version.h"
 #include "signer/app_settings.h"
 #include "signer/generation.h"
 #include "ui/ui.h"
@@ -24,7 +25,7 @@ enum class StepsControl {
 class StepsWindow : public ui::DialogModel {
   public:
     static constexpr const char* kKind = "Steps";
-    static constexpr const char* kTitle = "Quorvane (tm) File Signer - Version 1.2";
+    static constexpr const char* kTitle = "Quorvane (tm) File Signer - Version " QVN_VERSION;
     StepsWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
         startIdServerSubmission = [this] { submitPressed(); };
     }

@@ -1,3 +1,4 @@
+#include "product_version.h"
 #include "web/http_post.h"
 
 #include <climits>
@@ -70,7 +71,7 @@ std::string assembleRequest(const std::string& path, const std::string& body) {
     request += target;
     request += " HTTP/1.0\r\n";
     request += "Connection: Keep-Alive\r\n";
-    request += "User-Agent: Quorvane/1.2 (Win95; I)\r\n";
+    request += "User-Agent: Quorvane/" QVN_VERSION " (Win95; I)\r\n";
     request += "Host: ";
     request += configuredHost();
     request += "\r\n";

@@ -2,6 +2,8 @@
 // page's text beside it, and the button row at the bottom.
 #pragma once
 
+#include "product_version.h"
+
 #define WIZARD_WIDTH 340
 #define WIZARD_HEIGHT 232
 #define WIZARD_TEXT_X 118
@@ -18,5 +20,5 @@
 #define IDC_WIZARD_BACK 101
 #define IDC_WIZARD_RULE 102
 
-#define WIZARD_TITLE "Quorvane File Signer 1.2 - Setup "
+#define WIZARD_TITLE "Quorvane File Signer " QVN_VERSION " - Setup "
 #define WIZARD_STYLE DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU

@@ -19,6 +19,7 @@
 #include "idservice/mail_message.h"
 #include "idservice/mailer.h"
 #include "idservice/service_config.h"
+#include "product_version.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int kExitStopped = 0;
 constexpr int kExitFailure = 1;  // the database, the outbox or the address could not be used
 constexpr int kExitUsage = 2;
 
-const char kVersion[] = "vaneid (Quorvane File Signer) 1.2";
+const char kVersion[] = "vaneid (Quorvane File Signer) " QVN_VERSION;
 
 void usage(FILE* out) {
     std::fprintf(out,

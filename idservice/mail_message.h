@@ -16,5 +16,6 @@ struct MailMessage {
 };
 
 // The message with Date, Message-ID and MIME headers and CR LF line ends; a body of plain ASCII
-// goes as it is, any other as quoted-printable UTF-8. False (text empty) when an address or the subject does not pass the checks above.
+// goes as it is, any other as quoted-printable UTF-8. False (text empty) when an address or the
+// subject does not pass the checks above.
 bool composeMail(const MailMessage& message, int64_t now, std::string& text);

@@ -211,6 +211,32 @@ TEST_F(HttpServiceTest, LookupsShowConfirmedAndRevokedEntriesOnly) {
     EXPECT_EQ(get("/id/" + id)->status, 503);
 }
 
+TEST_F(HttpServiceTest, StoppingFinishesTheRequestInFlight) {
+    start();
+    const std::string body = addForm(key(0));
+    const std::string request =
+        "POST /cgi-bin/submitid.cgi HTTP/1.0\r\nContent-length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
+    int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    const size_t half = request.size() / 2;
+    ASSERT_EQ(send(fd, request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::thread stopping([this] { service->stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t rest = request.size() - half;
+    ASSERT_EQ(send(fd, request.data() + half, rest, MSG_NOSIGNAL), static_cast<ssize_t>(rest));
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
+    close(fd);
+    stopping.join();
+    runner.join();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
+    EXPECT_EQ(mailer.sent.size(), 1u);
+    EXPECT_LT(connectTo(port), 0) << "no new connections once stopped";
+}
+
 TEST_F(HttpServiceTest, HostileClientsHoldNoThread) {
     ServiceLimits limits;
     limits.threads = 8;

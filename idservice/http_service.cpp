@@ -251,8 +251,9 @@ const char* reasonOf(int status) {
 class HttpService::Server : public httplib::Server {
   public:
     Server(Directory& directory, EntryStore& store, ServiceLimits limits,
-           std::function<void(const std::string&)> log)
+           std::function<void(const std::string&)> log, RevocationList* revocationList)
         : directory_(directory),
+          revocationList_(revocationList),
           store_(store),
           limits_(limits),
           limiter_(limits.requestsPerMinute),
@@ -350,6 +351,22 @@ class HttpService::Server : public httplib::Server {
             res.status = 200;
             res.set_content(revokedText(ids), "text/plain; charset=utf-8");
         });
+        Get("/revoked.txt", [this](const httplib::Request&, httplib::Response& res) {
+            tRequestLog.action = "REVOKED";
+            if (!revocationList_) {
+                text(res, 404, "This server keeps no signed revocation list.");
+                return;
+            }
+            std::vector<RevokedId> ids;
+            std::string list;
+            if (store_.revoked(ids) != StoreStatus::Ok ||
+                !revocationList_->current(ids, static_cast<int64_t>(time(nullptr)), list)) {
+                text(res, 503, "The Signature ID Server cannot make its revocation list just now.");
+                return;
+            }
+            res.status = 200;
+            res.set_content(list, "text/plain; charset=utf-8");
+        });
         Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
             tRequestLog.action = "HEALTH";
             if (store_.ping() == StoreStatus::Ok) {
@@ -382,6 +399,7 @@ class HttpService::Server : public httplib::Server {
     }
 
     Directory& directory_;
+    RevocationList* revocationList_;
     EntryStore& store_;
     ServiceLimits limits_;
     RateLimiter limiter_;
@@ -390,8 +408,9 @@ class HttpService::Server : public httplib::Server {
 };
 
 HttpService::HttpService(Directory& directory, EntryStore& store, ServiceLimits limits,
-                         std::function<void(const std::string&)> log)
-    : server_(std::make_unique<Server>(directory, store, limits, std::move(log))) {}
+                         std::function<void(const std::string&)> log,
+                         RevocationList* revocationList)
+    : server_(std::make_unique<Server>(directory, store, limits, std::move(log), revocationList)) {}
 
 HttpService::~HttpService() = default;
 

@@ -8,14 +8,17 @@
 
 #include "idservice/directory.h"
 #include "idservice/entry_store.h"
+#include "idservice/revocation_list.h"
 #include "idservice/service_limits.h"
 
 inline constexpr const char* kSubmitPath = "/cgi-bin/submitid.cgi";
 
 class HttpService {
   public:
+    // revocationList, when given, serves the signed list at /revoked.txt.
     HttpService(Directory& directory, EntryStore& store, ServiceLimits limits,
-                std::function<void(const std::string&)> log);
+                std::function<void(const std::string&)> log,
+                RevocationList* revocationList = nullptr);
     ~HttpService();
 
     // Binds host:port (port 0: any free port); the port bound, or -1.

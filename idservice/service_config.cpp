@@ -30,6 +30,8 @@ const std::vector<std::pair<std::string, std::string>>& settingNames() {
         {"notary-name", "the notary that requests must address (Brantoval Digital Notary)"},
         {"notary-mailbox", "that notary's mailbox"},
         {"mail-from", "the sender of the directory's mail"},
+        {"notary-key", "the notary's key FILE, which signs /revoked.txt"},
+        {"notary-pass-file", "FILE holding its pass phrase, readable by its owner only"},
         {"confirm-constant", "16 hexadecimal digits opening each confirmation code"},
         {"confirm-modulus", "the modulus of the confirmation numbers"},
         {"confirm-residue", "the residue they leave"},
@@ -72,6 +74,10 @@ bool applySetting(ServiceConfig& c, const std::string& name, const std::string& 
         c.smtpRelay = value;
     } else if (name == "port-file") {
         c.portFile = value;
+    } else if (name == "notary-key") {
+        c.notaryKeyFile = value;
+    } else if (name == "notary-pass-file") {
+        c.notaryPassFile = value;
     } else if (name == "notary-name") {
         c.policy.notaryName = value;
     } else if (name == "notary-mailbox") {

@@ -15,6 +15,8 @@ struct ServiceConfig {
     std::string outbox;
     std::string smtpRelay;  // "smtp://host:port"; the outbox is used when empty
     std::string portFile;
+    std::string notaryKeyFile;   // the notary's key file, to sign the revocation list
+    std::string notaryPassFile;  // its pass phrase, in a file only the service's user reads
     DirectoryPolicy policy;
     ServiceLimits limits;
 };

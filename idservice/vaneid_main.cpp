@@ -18,6 +18,8 @@
 #include "idservice/http_service.h"
 #include "idservice/mail_message.h"
 #include "idservice/mailer.h"
+#include "idservice/notary_key.h"
+#include "idservice/revocation_list.h"
 #include "idservice/service_config.h"
 #include "product_version.h"
 
@@ -115,6 +117,21 @@ int serve(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
+    if (config.notaryKeyFile.empty() != config.notaryPassFile.empty()) {
+        std::fprintf(stderr, "vaneid: --notary-key and --notary-pass-file go together\n");
+        return kExitUsage;
+    }
+    std::unique_ptr<RevocationList> revocationList;
+    if (!config.notaryKeyFile.empty()) {
+        SignatureKey notaryKey{};
+        if (!loadNotaryKey(config.notaryKeyFile, config.notaryPassFile, notaryKey, error)) {
+            std::fprintf(stderr, "vaneid: %s\n", error.c_str());
+            return kExitFailure;
+        }
+        revocationList = std::make_unique<RevocationList>(notaryKey, config.policy.notaryName);
+        wipeSignatureKey(notaryKey);
+    }
+
     std::unique_ptr<EntryStore> store = openEntryStore(config.database, error);
     if (!store) {
         std::fprintf(stderr, "vaneid: %s\n", error.c_str());
@@ -124,7 +141,7 @@ int serve(int argc, char** argv) {
                                                               : makeSmtpMailer(config.smtpRelay);
     Directory directory(*store, *mailer, config.policy,
                         [] { return static_cast<int64_t>(time(nullptr)); });
-    HttpService service(directory, *store, config.limits, logLine);
+    HttpService service(directory, *store, config.limits, logLine, revocationList.get());
     int port = service.bind(config.listenHost, config.listenPort);
     if (port < 0) {
         std::fprintf(stderr, "vaneid: cannot listen on %s:%d\n", config.listenHost.c_str(),

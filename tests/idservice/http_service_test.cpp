@@ -11,9 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <ctime>
+#include <sstream>
 #include <thread>
 
+#include "crypto/signature_scheme.h"
 #include "idservice/http_service.h"
+#include "idservice/revocation_list.h"
 #include "tests/certs/test_keys.h"
 #include "tests/idservice/directory_fixture.h"
 #include "web/http_post.h"
@@ -47,16 +51,18 @@ const SignatureKey& key(int n) { return testcerts::testKey(n); }
 
 class HttpServiceTest : public testing::Test {
   protected:
-    void start(ServiceLimits limits = ServiceLimits()) {
+    void start(ServiceLimits limits = ServiceLimits(), RevocationList* revocationList = nullptr) {
         std::string reason;
         store = std::make_unique<SwitchableStore>(openTestStore("sqlite", reason));
         directory = std::make_unique<Directory>(*store, mailer, DirectoryPolicy(),
                                                 [] { return int64_t{kNow + 5}; });
-        service = std::make_unique<HttpService>(*directory, *store, limits,
-                                                [this](const std::string& line) {
-                                                    std::lock_guard<std::mutex> lock(logMutex);
-                                                    log += line + "\n";
-                                                });
+        service = std::make_unique<HttpService>(
+            *directory, *store, limits,
+            [this](const std::string& line) {
+                std::lock_guard<std::mutex> lock(logMutex);
+                log += line + "\n";
+            },
+            revocationList);
         port = service->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         runner = std::thread([this] { service->run(); });
@@ -209,6 +215,60 @@ TEST_F(HttpServiceTest, LookupsShowConfirmedAndRevokedEntriesOnly) {
     store->down = true;
     EXPECT_EQ(get("/healthz")->status, 503);
     EXPECT_EQ(get("/id/" + id)->status, 503);
+}
+
+// The signed text of a list and its 32 signature words.
+bool splitSignedList(const std::string& list, std::string& signedText, uint32_t words[32]) {
+    const std::string marker = "\r\n-----Signed Above-----\r\n";
+    size_t at = list.find(marker);
+    if (at == std::string::npos) return false;
+    signedText = list.substr(0, at + marker.size());
+    std::istringstream in(list.substr(at + marker.size()));
+    for (int i = 0; i < 32; ++i) {
+        std::string word;
+        if (!(in >> word)) return false;
+        words[i] = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+    }
+    return true;
+}
+
+TEST_F(HttpServiceTest, TheRevocationListVerifiesWithTheNotaryKeyOnly) {
+    const SignatureKey& notary = testcerts::testKey(5);
+    RevocationList list(notary, kDefaultNotaryName);
+    start(ServiceLimits(), &list);
+    ASSERT_EQ(post(addForm(key(0))), 200);
+    ASSERT_EQ(post(confirmForm(key(0))), 200);
+    SubmissionParts r;
+    r.action = IdAction::Revoke;
+    r.fields = sampleFields();
+    r.date = kNow + 2;
+    ASSERT_EQ(post(formBody(key(0), r)), 200);
+    auto reply = get("/revoked.txt");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+    const std::string text = reply->body;
+    EXPECT_NE(
+        text.find("\r\n" + signatureIdOfKey(key(0)) + " " + std::to_string(kNow + 5) + "\r\n"),
+        std::string::npos)
+        << text;
+    std::string signedText;
+    uint32_t words[32];
+    ASSERT_TRUE(splitSignedList(text, signedText, words)) << text;
+    const int32_t validity[2] = {notary.validFrom, notary.validTo};
+    uint32_t a = 0, b = 0;
+    EXPECT_EQ(verifyText(notary.modulus, validity, words, signedText.c_str(), a, b, kNow), 0);
+    EXPECT_EQ(b, 1u) << "one revoked ID";
+    EXPECT_NEAR(static_cast<double>(a), static_cast<double>(time(nullptr)), 60);
+    for (size_t at : {size_t{0}, signedText.find(" 17"), signedText.size() - 30}) {
+        std::string changed = signedText;
+        changed[at] = changed[at] == '1' ? '2' : '1';
+        EXPECT_LT(verifyText(notary.modulus, validity, words, changed.c_str(), a, b, kNow), 0)
+            << "changed at " << at;
+    }
+    const SignatureKey& other = testcerts::testKey(6);
+    const int32_t otherValidity[2] = {other.validFrom, other.validTo};
+    EXPECT_LT(verifyText(other.modulus, otherValidity, words, signedText.c_str(), a, b, kNow), 0);
+    EXPECT_EQ(get("/revoked.txt")->body, text) << "the same list until an ID is revoked";
 }
 
 TEST_F(HttpServiceTest, StoppingFinishesTheRequestInFlight) {

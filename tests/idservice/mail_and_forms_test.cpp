@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
 
 #include <set>
 
@@ -10,6 +13,10 @@
 #include "idservice/confirmation_numbers.h"
 #include "idservice/mail_message.h"
 #include "idservice/mailer.h"
+#include "idservice/notary_key.h"
+#include "crypto/pass_phrase.h"
+#include "keystore/key_file.h"
+#include "tests/certs/test_keys.h"
 #include "tests/idservice/submissions.h"
 #include "tests/support/scratch.h"
 
@@ -147,6 +154,31 @@ TEST(Outbox, OneFinishedFileAMessage) {
     ASSERT_EQ(names.size(), 2u);
     for (const std::string& n : names) EXPECT_EQ(n.substr(n.size() - 4), ".eml");
     EXPECT_FALSE(makeOutboxMailer(folder + "missing")->send("a@b.c", "d@e.f", "x"));
+}
+
+TEST(NotaryKey, UnlocksOnlyWithAPassFileNoOneElseReads) {
+    const std::string folder = scratchFolder();
+    const SignatureKey& notary = testcerts::testKey(5);
+    uint8_t des[8];
+    passPhraseKey("notary phrase", des, nullptr);
+    FILE* f = std::fopen((folder + "notary.key").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(writePrivateKeyFile(notary, des, f), kKeyFileOk);
+    std::fclose(f);
+    const std::string pass = folder + "notary.pass";
+    ASSERT_TRUE(writeFileText(pass, "notary phrase\n"));
+    SignatureKey key{};
+    std::string error;
+    chmod(pass.c_str(), 0644);
+    EXPECT_FALSE(loadNotaryKey(folder + "notary.key", pass, key, error));
+    EXPECT_NE(error.find("read by others"), std::string::npos) << error;
+    chmod(pass.c_str(), 0600);
+    ASSERT_TRUE(loadNotaryKey(folder + "notary.key", pass, key, error)) << error;
+    EXPECT_EQ(std::memcmp(key.modulus, notary.modulus, sizeof key.modulus), 0);
+    ASSERT_TRUE(writeFileText(pass, "wrong phrase\n"));
+    chmod(pass.c_str(), 0600);
+    EXPECT_FALSE(loadNotaryKey(folder + "notary.key", pass, key, error));
+    EXPECT_NE(error.find("does not unlock"), std::string::npos) << error;
 }
 
 }  // namespace

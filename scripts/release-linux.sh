@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# release-linux.sh: the Linux release of the console programs. An optimised build without
-# sanitizers (build/release), then a .deb and a tarball of vanecli and vanesign (and vaneverify, where the
-# verifier is part of the checkout), each with its man page, in build/release/dist.
+# release-linux.sh: the Linux release. An optimised build without sanitizers (build/release), then
+# a .deb and a tarball of the console programs vanecli and vanesign (and vaneverify, where the verifier is part
+# of the checkout), each with its man page, and a second .deb, quorvane-idserver, of the
+# Signature ID Server vaneid with its man page, config file and systemd unit, in
+# build/release/dist.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
@@ -17,7 +19,7 @@ targets="$(cmake --build "$build" --target help)"
 if grep -qw vaneverify <<<"$targets"; then
   programs+=(vaneverify)
 fi
-cmake --build "$build" -j "${QVN_JOBS:-$(nproc)}" --target "${programs[@]}"
+cmake --build "$build" -j "${QVN_JOBS:-$(nproc)}" --target "${programs[@]}" vaneid
 
 dist="$build/dist"
 stage="$dist/stage"
@@ -94,6 +96,43 @@ sed "s/@PROJECT_VERSION@/$version/" install/payload/ReadMe.txt >"$tree/ReadMe.tx
 [ -f "$root/usr/share/$package/maker-notary.txt" ] && cp "$root/usr/share/$package/maker-notary.txt" "$tree/bin/"
 tarball="$dist/$package-$version-linux-$arch.tar.gz"
 tar -C "$stage" --owner=0 --group=0 -czf "$tarball" "$package-$version"
+
+# The Signature ID Server: a service package of its own.
+server=quorvane-idserver
+sroot="$stage/server"
+mkdir -p "$sroot/DEBIAN" "$sroot/usr/bin" "$sroot/usr/share/man/man8" "$sroot/usr/share/doc/$server" \
+  "$sroot/lib/systemd/system" "$sroot/etc/quorvane"
+install -m 0755 -s "$build/bin/vaneid" "$sroot/usr/bin/vaneid"
+gzip -9n -c idservice/packaging/vaneid.8 >"$sroot/usr/share/man/man8/vaneid.8.gz"
+install -m 0644 idservice/packaging/vaneid.service "$sroot/lib/systemd/system/vaneid.service"
+install -m 0644 idservice/packaging/vaneid.conf "$sroot/etc/quorvane/vaneid.conf"
+install -m 0755 idservice/packaging/postinst "$sroot/DEBIAN/postinst"
+echo /etc/quorvane/vaneid.conf >"$sroot/DEBIAN/conffiles"
+cp "$root/usr/share/doc/$package/copyright" "$sroot/usr/share/doc/$server/copyright"
+printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$server" "$server" >"$stage/shlibs/debian/control"
+sdepends="$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$sroot/usr/bin/vaneid" 2>/dev/null |
+  sed -n 's/^shlibs:Depends=//p')"
+cat >"$sroot/DEBIAN/control" <<TXT
+Package: $server
+Version: $version-1
+Section: net
+Priority: optional
+Architecture: $arch
+Maintainer: Brantoval <support@brantoval.example>
+Installed-Size: $(du -sk "$sroot" | cut -f1)
+Depends: ${sdepends:-libc6}, adduser
+Suggests: postgresql
+Homepage: https://www.brantoval.example/
+Description: Quorvane Signature ID Server
+ vaneid is the directory that Quorvane File Signer registers signatures with:
+ it checks each signed request, mails confirmation numbers, lists confirmed
+ signatures and their revocations, and answers lookups as JSON and HTML. It
+ keeps its entries in SQLite or, for several front ends, in PostgreSQL.
+TXT
+sdeb="$dist/${server}_${version}-1_${arch}.deb"
+dpkg-deb --root-owner-group --build "$sroot" "$sdeb" >/dev/null
+
 rm -rf "$stage"
 echo "$deb"
 echo "$tarball"
+echo "$sdeb"

@@ -5,23 +5,14 @@
 #   stop_id_server                         ends the server this shell started
 id_servers_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 id_server_pid=""
+. "$id_servers_dir/server_start.sh"
 
 start_id_server() {
-  local dir="$1" verifier="$2" i
+  local dir="$1" verifier="$2"
   shift 2
-  rm -f "$dir/id-ports"
-  python3 "$id_servers_dir/id_server.py" --port-file "$dir/id-ports" --verifier "$verifier" "$@" \
-    </dev/null >"$dir/id-server.log" 2>&1 &
-  id_server_pid=$!
-  for i in $(seq 1 100); do
-    [ -s "$dir/id-ports" ] && break
-    if ! kill -0 "$id_server_pid" 2>/dev/null; then
-      cat "$dir/id-server.log" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-  [ -s "$dir/id-ports" ] || { echo "the test ID server did not start" >&2; return 1; }
+  start_server id_server_pid "$dir/id-ports" "$dir/id-server.log" "the test ID server" \
+    python3 "$id_servers_dir/id_server.py" --port-file "$dir/id-ports" --verifier "$verifier" "$@" \
+    || return 1
   read -r ID_HTTP_PORT ID_CONTROL_PORT ID_CLOSED_PORT <"$dir/id-ports"
   export ID_HTTP_PORT ID_CONTROL_PORT ID_CLOSED_PORT
 }
@@ -36,9 +27,6 @@ id_server_command() {
 }
 
 stop_id_server() {
-  if [ -n "$id_server_pid" ]; then
-    kill "$id_server_pid" 2>/dev/null || true
-    wait "$id_server_pid" 2>/dev/null || true
-    id_server_pid=""
-  fi
+  stop_server "$id_server_pid"
+  id_server_pid=""
 }

@@ -4,21 +4,12 @@
 #   stop_script_server       ends the server this shell started
 servers_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 script_server_pid=""
+. "$servers_dir/server_start.sh"
 
 start_script_server() {
-  local dir="$1" i
-  rm -f "$dir/ports"
-  python3 "$servers_dir/script_server.py" --port-file "$dir/ports" </dev/null >"$dir/server.log" 2>&1 &
-  script_server_pid=$!
-  for i in $(seq 1 100); do
-    [ -s "$dir/ports" ] && break
-    if ! kill -0 "$script_server_pid" 2>/dev/null; then
-      cat "$dir/server.log" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-  [ -s "$dir/ports" ] || { echo "the test server did not start" >&2; return 1; }
+  local dir="$1"
+  start_server script_server_pid "$dir/ports" "$dir/server.log" "the test server" \
+    python3 "$servers_dir/script_server.py" --port-file "$dir/ports" || return 1
   read -r SERVER_HTTP_PORT SERVER_CONTROL_PORT SERVER_CLOSED_PORT <"$dir/ports"
   export SERVER_HTTP_PORT SERVER_CONTROL_PORT SERVER_CLOSED_PORT
 }
@@ -33,9 +24,6 @@ server_command() {
 }
 
 stop_script_server() {
-  if [ -n "$script_server_pid" ]; then
-    kill "$script_server_pid" 2>/dev/null || true
-    wait "$script_server_pid" 2>/dev/null || true
-    script_server_pid=""
-  fi
+  stop_server "$script_server_pid"
+  script_server_pid=""
 }

@@ -1,9 +1,13 @@
 // The ID entry dialog under Wine against the test ID server (prepare_id-server.sh): ADD verified
 // by the server, CONFIRM with the numbers it issued, a silent server and a 404 each saved to an
-// ".ent" file that holds the request sent, and REVOKE moving the signature's files.
+// ".ent" file that holds the request sent, and REVOKE moving the signature's files. Then a new
+// signature registered with the directory service vaneid itself: ADD, the two numbers read from
+// the mail in its outbox, CONFIRM typed as a user would, the entry at /id/<ID>, REVOKE, and
+// /id/<ID> says revoked.
 #include <winsock2.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -122,6 +126,101 @@ std::string acknowledge(const std::string& title, const std::string& shot, int b
     press(box, button);
     waitGone(box);
     return text;
+}
+
+// GET path from the service on port: the whole reply, header and body.
+std::string httpGet(int port, const std::string& path) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<u_short>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        send(s, request.data(), static_cast<int>(request.size()), 0);
+        char buffer[4096];
+        int n;
+        while ((n = recv(s, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+    }
+    closesocket(s);
+    return reply;
+}
+
+// The text after label on its line in the one mail of folder, waiting for the mail to arrive.
+std::string mailValue(const std::string& folder, const std::string& label) {
+    for (int tries = 0; tries < 100; ++tries) {
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((folder + "*.eml").c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            FindClose(h);
+            const std::string text = fileText(folder + found.cFileName);
+            size_t at = text.find("\r\n" + label);
+            if (at != std::string::npos) {
+                at += 2 + label.size();
+                return text.substr(at, text.find("\r\n", at) - at);
+            }
+        }
+        pause(100);
+    }
+    return "";
+}
+
+// Registers the signature of root\user\next with vaneid as a new user would.
+void registerWithDirectory(const std::string& exe, const std::string& root,
+                           const std::string& sig) {
+    const std::string id = firstWord(fileText(root + "next.txt"));
+    const int port = std::atoi(fileText(root + "vaneid-port").c_str());
+    if (!check(!id.empty() && port > 0, "vaneid of the native build on loopback")) return;
+    for (const char* ext : {".key", ".txt"}) {
+        CopyFileA((root + "user\\next\\" + id + ext).c_str(), (sig + id + ext).c_str(), FALSE);
+    }
+    settingsKey().writeNumber("IdSubmitPort", port);
+    if (!startProgram(exe)) return;
+    HWND steps = waitDialog(kStepsTitle);
+    HWND entry = steps ? openEntry(steps) : nullptr;
+    if (!entry) return;
+    checkStarts(itemText(entry, IDC_ENTRY_SELECTION), "ID=" + id + "\r\n", "the new signature");
+    setItemText(entry, IDC_ENTRY_CEMAIL, "ann@example.org");
+    submitAndAgree(entry);
+    std::string reply = acknowledge("Signature ID Successfully Submitted", "vaneid-added");
+    checkContains(reply, "have been sent to ann@example.org", "vaneid ADD: where the numbers went");
+    waitGone(entry);
+    const std::string outbox = root + "vaneid\\outbox\\";
+    const std::string n1 = mailValue(outbox, "Conf. #1: ");
+    const std::string n2 = mailValue(outbox, "Conf. #2: ");
+    check(n1.size() == 8 && n2.size() == 8, "the mail names the two numbers: " + n1 + " " + n2);
+    checkContains(httpGet(port, "/id/" + id), " 404 ", "pending: not listed yet");
+
+    steps = waitDialog(kStepsTitle);
+    if (!steps || !(entry = openEntry(steps))) return;
+    press(entry, IDC_ENTRY_CONFIRM);
+    setItemText(entry, IDC_ENTRY_CONF1, n1);
+    setItemText(entry, IDC_ENTRY_CONF2, n2);
+    screenshot(entry, "vaneid-confirm");
+    submitAndAgree(entry);
+    checkContains(acknowledge("Signature ID Successfully Submitted", "vaneid-confirmed"),
+                  "is now listed at the Signature ID Server", "vaneid CONFIRM accepted");
+    waitGone(entry);
+    std::string listed = httpGet(port, "/id/" + id);
+    checkContains(listed, "\"state\":\"confirmed\"", "/id/<ID> lists it");
+    checkContains(listed, "\"name\":\"Ann Author\"", "with the owner's name");
+
+    steps = waitDialog(kStepsTitle);
+    if (!steps || !(entry = openEntry(steps))) return;
+    press(entry, IDC_ENTRY_REVOKE);
+    submitAndAgree(entry);
+    checkContains(acknowledge("Signature ID Successfully Submitted", "vaneid-revoked"),
+                  "has been revoked at the Signature ID Server", "vaneid REVOKE accepted");
+    waitGone(entry);
+    checkContains(httpGet(port, "/id/" + id), "\"state\":\"revoked\"", "/id/<ID> says revoked");
+    check(GetFileAttributesA((sig + "revoked\\" + id + ".key").c_str()) != INVALID_FILE_ATTRIBUTES,
+          "the revoked key moved to revoked\\");
+    steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    press(steps, IDC_STEPS_EXIT);
+    waitProgramEnd();
 }
 
 }  // namespace
@@ -298,6 +397,7 @@ void idServer(const std::string& exe) {
     press(steps, IDC_STEPS_EXIT);
     waitProgramEnd();
     checkEqual(setting("DefCemail"), "ann@example.org", "contact e-mail stored at exit");
+    registerWithDirectory(exe, root, sig);
     WSACleanup();
 }
 

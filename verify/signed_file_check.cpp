@@ -193,11 +193,38 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
     return report;
 }
 
+namespace {
+
+// The file's reads, each reported to the watch, which may refuse the next one.
+class WatchedSource : public ByteSource {
+  public:
+    WatchedSource(ByteSource& inner, const ReadWatch& watch) : inner_(inner), watch_(watch) {}
+    int64_t size() const override { return inner_.size(); }
+    bool readAt(int64_t offset, void* out, size_t count) override {
+        if (!inner_.readAt(offset, out, count)) return false;
+        return watch_(offset + static_cast<int64_t>(count), inner_.size());
+    }
+
+  private:
+    ByteSource& inner_;
+    const ReadWatch& watch_;
+};
+
+}  // namespace
+
 VerifyReport verifySignedFile(const std::string& path, int64_t now) {
+    return verifySignedFile(path, now, ReadWatch());
+}
+
+VerifyReport verifySignedFile(const std::string& path, int64_t now, const ReadWatch& watch) {
     FileByteSource source;
     VerifyReport report;
     switch (source.open(path)) {
-        case FileOpenResult::Opened: return verifySignedSource(source, now);
+        case FileOpenResult::Opened: {
+            if (!watch) return verifySignedSource(source, now);
+            WatchedSource watched(source, watch);
+            return verifySignedSource(watched, now);
+        }
         case FileOpenResult::Missing: return fail(report, VerifyStatus::ReadError, "no such file");
         case FileOpenResult::IsFolder:
             return fail(report, VerifyStatus::ReadError, "a folder, not a file");

@@ -21,7 +21,8 @@ TEST(HelpGuide, EveryTopicHasASectionOfItsOwnInTheGuide) {
          {kHelpContents, kHelpStepsWindow, kHelpSigningWindow, kHelpCertificateViewer,
           kHelpSerialNumber, kHelpFolderPicker, kHelpSignatureFolder, kHelpSelectSignature,
           kHelpSignedFileSave, kHelpPassPhrase, kHelpUnnotarizedInformation, kHelpAbout,
-          kHelpValidityPeriod, kHelpEntropy, kHelpGenerationStatus, kHelpGenerationSummary}) {
+          kHelpValidityPeriod, kHelpEntropy, kHelpGenerationStatus, kHelpGenerationSummary,
+          kHelpVerifier}) {
         const std::string section = helpGuideSection(topic);
         EXPECT_NE(guide.find("id=\"" + section + "\""), std::string::npos) << section;
         EXPECT_TRUE(sections.insert(section).second) << "topic " << topic << " shares " << section;

@@ -1,0 +1,107 @@
+#include "checker/check_outcome.h"
+
+#include "certs/notary_certificate.h"
+#include "keystore/time_text.h"
+#include "verify/trusted_list.h"
+
+CheckOutcome outcomeOf(const VerifyReport& report, const TrustedNotaries& trusted, bool cancelled) {
+    if (cancelled) return CheckOutcome::Cancelled;
+    switch (report.status) {
+        case VerifyStatus::Valid:
+            return signatureTrusted(report, trusted.ids) ? CheckOutcome::Valid
+                                                         : CheckOutcome::ValidUntrusted;
+        case VerifyStatus::Invalid:
+            return report.reason == "data after the signature" ? CheckOutcome::DataAfterSignature
+                                                               : CheckOutcome::Changed;
+        case VerifyStatus::Unsigned: return CheckOutcome::NotSigned;
+        case VerifyStatus::ReadError: return CheckOutcome::ReadError;
+    }
+    return CheckOutcome::ReadError;
+}
+
+std::string outcomeLine(CheckOutcome outcome) {
+    switch (outcome) {
+        case CheckOutcome::Valid: return "Valid signature, notarized by a trusted notary.";
+        case CheckOutcome::ValidUntrusted:
+            return "Valid signature, but not notarized by a trusted notary.";
+        case CheckOutcome::Changed:
+            return "Invalid signature: the file is damaged or was changed after it was signed.";
+        case CheckOutcome::NotSigned: return "This file is not signed.";
+        case CheckOutcome::DataAfterSignature:
+            return "Invalid signature: there is data after the signature.";
+        case CheckOutcome::ReadError: return "The file cannot be read.";
+        case CheckOutcome::Cancelled: return "The check was cancelled.";
+    }
+    return "";
+}
+
+namespace {
+
+// Text from the file, for a window and the clipboard: control characters would garble the lines.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        out.push_back(u < 0x20 || u == 0x7F ? '?' : c);
+    }
+    return out;
+}
+
+// Certificates keep the blank after "Issued by:" and "Issued to:".
+std::string name(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return shown(first == std::string::npos ? std::string() : text.substr(first));
+}
+
+std::string time(uint32_t seconds) { return formatUtcTime(static_cast<int32_t>(seconds)); }
+
+}  // namespace
+
+std::string byteCountText(int64_t bytes) {
+    std::string digits = std::to_string(bytes);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<size_t>(i), ",");
+    return digits + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string checkDetails(const CheckedFile& file, const TrustedNotaries& trusted) {
+    const VerifyReport& r = file.report;
+    std::string out = "File: " + file.path + "\n";
+    if (file.size >= 0) out += "Size: " + byteCountText(file.size) + "\n";
+    out += "Result: " + outcomeLine(file.outcome) + "\n";
+    if (file.outcome == CheckOutcome::Cancelled) return out;
+    if (!r.reason.empty()) out += "Reason: " + r.reason + "\n";
+    if (r.trailerRead) {
+        out += "Signature ID: " + r.signatureId + "\n";
+        out += "Key valid from " + time(static_cast<uint32_t>(r.layout.validFrom)) + " to " +
+               time(static_cast<uint32_t>(r.layout.validTo)) + "\n";
+    }
+    if (r.signatureVerified) {
+        out += "Signed " + time(r.timeStamp) + ", serial number " + std::to_string(r.serialNumber) +
+               "\n";
+    }
+    if (r.status != VerifyStatus::Valid) return out;
+    size_t n = 0;
+    for (const NotaryCertificate& c : r.notaries) {
+        out += "Notary certificate " + std::to_string(++n) + ":\n";
+        out += "  Notary: " + name(c.issuedBy) + " (notary ID " + c.notaryId + ")\n";
+        out += "  Certified name and e-mail: " + name(c.issuedTo) + "\n";
+        out += "  Serial number " + std::to_string(c.serialNumber) + ", issued " +
+               time(static_cast<uint32_t>(c.issueDate)) + "\n";
+    }
+    if (r.hasSignerStatement) {
+        out += "Signer information (the signer's own statement, not confirmed by a notary):\n";
+        out += "  Name: " + name(r.signer.name) + "\n";
+        size_t pos = 0;
+        while (!r.signer.information.empty() && pos <= r.signer.information.size()) {
+            size_t eol = r.signer.information.find('\n', pos);
+            if (eol == std::string::npos) eol = r.signer.information.size();
+            out += "  " + shown(r.signer.information.substr(pos, eol - pos)) + "\n";
+            pos = eol + 1;
+        }
+    } else if (r.notaries.empty()) {
+        out += "No signer information and no notary certificate: nobody vouches for the signer.\n";
+    }
+    out += "Trusted notaries: " + trusted.source + "\n";
+    return out;
+}

@@ -1,0 +1,35 @@
+#include "checker/checker_settings.h"
+
+#include "verify/trusted_list.h"
+
+CheckerSettings loadCheckerSettings(const platform::SettingsKey& key) {
+    CheckerSettings s;
+    key.readText(kIdLookupUrlValue, s.idLookupUrl);
+    key.readText(kTrustedListValue, s.trustedList);
+    return s;
+}
+
+TrustedNotaries loadTrustedNotaries(const CheckerSettings& settings) {
+    TrustedNotaries t;
+    if (settings.trustedList.empty()) {
+        t.source = "none set (no built-in notary)";
+        return t;
+    }
+    t.source = settings.trustedList;
+    int badLine = 0;
+    switch (readTrustedList(settings.trustedList, t.ids, badLine)) {
+        case kTrustedListRead: break;
+        case kTrustedListBadLine:
+            t.ids.clear();
+            t.problem = "line " + std::to_string(badLine) + " is not a signature ID";
+            break;
+        default: t.problem = "it cannot be read"; break;
+    }
+    return t;
+}
+
+std::string idLookupAddress(const std::string& lookupUrl, const std::string& signatureId) {
+    std::string address = lookupUrl;
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address + "/id/" + signatureId;
+}

@@ -1,0 +1,32 @@
+// What the verifier window takes from the settings store: where the directory shows a signature
+// ID, and which notaries it trusts. It reads the signers' key and never writes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+inline constexpr char kIdLookupUrlValue[] = "IdLookupUrl";
+inline constexpr char kTrustedListValue[] = "TrustedList";
+
+struct CheckerSettings {
+    std::string idLookupUrl;  // the directory's address; "" leaves Look up the ID off
+    std::string trustedList;  // a file of trusted IDs; "" for the built-in list
+};
+
+CheckerSettings loadCheckerSettings(const platform::SettingsKey& key);
+
+// The notaries (and signature IDs) that make a valid signature trusted, and how the window names
+// where they came from.
+struct TrustedNotaries {
+    std::vector<std::string> ids;
+    std::string source;   // "the maker's notary (built in)", or the list file's path
+    std::string problem;  // why the list file could not be used; "" when it was read
+};
+
+// The list file of the settings when one is set, else the built-in list.
+TrustedNotaries loadTrustedNotaries(const CheckerSettings& settings);
+
+// The directory's page of a signature ID: the lookup address, one "/", "id/" and the ID.
+std::string idLookupAddress(const std::string& lookupUrl, const std::string& signatureId);

@@ -20,10 +20,12 @@ class TestSystem : public install::InstallerSystem {
     // The script's last state before the rollback deletes it.
     void sleepMilliseconds(unsigned milliseconds) override;
     std::string uninstallKeyParent() override { return keyParent; }
+    std::string verbKeyParent() override { return verbParent; }
 
     std::string windows;
     std::map<std::string, std::string> shellFolders;
     std::string keyParent;
+    std::string verbParent;  // a private HKEY_CLASSES_ROOT key standing for "*\shell"
     std::string scriptPath;
     std::string failLinksNamed;  // shortcuts whose link path contains this fail to save
     std::vector<std::string> started;
@@ -45,6 +47,7 @@ struct SetupMachine {
     std::string setup;
     std::string target;  // the install folder
     std::string uninstallKey;
+    std::string verbKey;  // the verb's key below verbParent
     install::SetupChoices choices;
     TestSystem system;
     std::string oldCurrent;

@@ -58,10 +58,13 @@ std::string time(uint32_t seconds) { return formatUtcTime(static_cast<int32_t>(s
 }  // namespace
 
 std::string byteCountText(int64_t bytes) {
-    std::string digits = std::to_string(bytes);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<size_t>(i), ",");
-    return digits + (bytes == 1 ? " byte" : " bytes");
+    const std::string digits = std::to_string(bytes);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped + (bytes == 1 ? " byte" : " bytes");
 }
 
 std::string checkDetails(const CheckedFile& file, const TrustedNotaries& trusted) {

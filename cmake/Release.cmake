@@ -12,8 +12,10 @@ find_program(QVN_STRIP NAMES i686-w64-mingw32-strip strip REQUIRED)
 set(members
   "vanemark.exe=$<TARGET_FILE:vanemark>"
   "vanecli.exe=$<TARGET_FILE:vanecli>"
+  "vaneverify.exe=$<TARGET_FILE:vaneverify>"
+  "vanecheck.exe=$<TARGET_FILE:vanecheck>"
   "ReadMe.txt=${CMAKE_SOURCE_DIR}/install/payload/ReadMe.txt")
-set(payload_deps vanemark vanecli)
+set(payload_deps vanemark vanecli vaneverify vanecheck)
 if(TARGET zipdll2)
   list(APPEND members "zipdll2.dll=$<TARGET_FILE:zipdll2>")
   list(APPEND payload_deps zipdll2)

@@ -71,7 +71,7 @@ void CheckWindow::startCheck(const std::string& path) {
     finished_ = false;
     if (!check_.start(path, clock(), postNotice)) {
         finished_ = true;
-        resultLine = outcomeLine(CheckOutcome::ReadError);
+        resultLine = verdictText(Verdict::ReadError).line;
         progressLine.clear();
         ui_.showMessage(
             ui::message("The check of " + path + " cannot be started.", kTitle, ui::Icon::Error));
@@ -87,12 +87,12 @@ void CheckWindow::notice(CheckNotice n, int value) {
         show();
         return;
     }
-    const bool cancelled = check_.cancelled();
+    checked.cancelled = check_.cancelled();
     checked.report = check_.finish();
     finished_ = true;
-    checked.outcome = outcomeOf(checked.report, trusted_, cancelled);
+    checked.verdict = checkVerdict(checked.report, trusted_);
     hasResult = true;
-    resultLine = outcomeLine(checked.outcome);
+    resultLine = resultLineOf(checked);
     details = checkDetails(checked, trusted_);
     progressLine.clear();
     progressPermille = 0;

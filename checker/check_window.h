@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/check_outcome.h"
+#include "checker/check_result.h"
 #include "checker/checker_settings.h"
 #include "checker/file_check.h"
 #include "ui/ui.h"
@@ -50,7 +50,7 @@ class CheckWindow : public ui::DialogModel {
     std::string trustedLine;
     std::string progressLine;
     int progressPermille = 0;
-    CheckedFile checked;  // the last finished check; its outcome chooses the icon
+    CheckedFile checked;  // the last finished check; its verdict chooses the icon
     bool hasResult = false;
 
     // Set by the view: shows the model again; closes the window; and, before any check starts

@@ -1,7 +1,5 @@
 #include "checker/checker_settings.h"
 
-#include "verify/trusted_list.h"
-
 CheckerSettings loadCheckerSettings(const platform::SettingsKey& key) {
     CheckerSettings s;
     key.readText(kIdLookupUrlValue, s.idLookupUrl);
@@ -17,10 +15,10 @@ TrustedNotaries loadTrustedNotaries(const CheckerSettings& settings) {
     }
     t.source = settings.trustedList;
     int badLine = 0;
-    switch (readTrustedList(settings.trustedList, t.ids, badLine)) {
+    switch (readTrustedList(settings.trustedList, t.list, badLine)) {
         case kTrustedListRead: break;
         case kTrustedListBadLine:
-            t.ids.clear();
+            t.list = TrustedList();
             t.problem = "line " + std::to_string(badLine) + " is not a signature ID";
             break;
         default: t.problem = "it cannot be read"; break;

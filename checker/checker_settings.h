@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "verify/trusted_list.h"
 
 inline constexpr char kIdLookupUrlValue[] = "IdLookupUrl";
 inline constexpr char kTrustedListValue[] = "TrustedList";
@@ -20,7 +21,7 @@ CheckerSettings loadCheckerSettings(const platform::SettingsKey& key);
 // The notaries (and signature IDs) that make a valid signature trusted, and how the window names
 // where they came from.
 struct TrustedNotaries {
-    std::vector<std::string> ids;
+    TrustedList list;
     std::string source;   // "the maker's notary (built in)", or the list file's path
     std::string problem;  // why the list file could not be used; "" when it was read
 };

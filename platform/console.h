@@ -1,4 +1,4 @@
-// Console input for the command-line signer's pass-phrase prompt.
+// Console input for the command-line signer's pass-phrase prompt, and standard input as a file.
 #pragma once
 
 namespace platform {
@@ -9,6 +9,11 @@ void ensureStandardStreams();
 
 // True when standard input is an interactive console (not a pipe or a file).
 bool standardInputIsConsole();
+
+// True when standard input is a regular file (a redirection), which can be read at any offset.
+bool standardInputIsFile();
+// Standard input then gives its bytes unchanged (Windows would turn CR LF into LF and stop at ^Z).
+void makeStandardInputBinary();
 
 inline constexpr int kKeyEnd = -1;  // no more input
 inline constexpr int kKeyEnter = 13;

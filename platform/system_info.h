@@ -18,6 +18,9 @@ std::string programPath();
 int64_t nowSeconds();
 // Tests fix the clock that nowSeconds reads; 0 gives the real clock back.
 void fixClockForTests(int64_t seconds);
+// How many processors this process may run on: its affinity mask (as taskset or start /affinity
+// set it), not the machine's count. At least 1.
+unsigned processorsAvailable();
 // Sleeps the calling thread.
 void sleepMilliseconds(unsigned milliseconds);
 

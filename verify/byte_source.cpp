@@ -1,8 +1,11 @@
 #include "verify/byte_source.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/system_info.h"
 
 bool ByteSource::readRange(int64_t offset, int64_t count, std::string& text) {
     if (count < 0) return false;
@@ -20,7 +23,40 @@ bool MemoryByteSource::readAt(int64_t offset, void* out, size_t count) {
 }
 
 FileByteSource::~FileByteSource() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr && ownsFile_) std::fclose(file_);
+    if (!scratch_.empty()) platform::deleteFile(scratch_);
+}
+
+// Takes an open stream as the source, the stream unbuffered.
+FileOpenResult FileByteSource::adopt(FILE* file) {
+    file_ = file;
+    // Reads come in large pieces of their own; a stream buffer would only copy them once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (!platform::seekStream(file_, 0, SEEK_END) || (size_ = platform::tellStream(file_)) < 0) {
+        return FileOpenResult::CannotSeek;
+    }
+    position_ = size_;
+    return FileOpenResult::Opened;
+}
+
+FileOpenResult FileByteSource::openStandardInput() {
+    platform::makeStandardInputBinary();
+    if (platform::standardInputIsFile()) {
+        ownsFile_ = false;
+        return adopt(stdin);
+    }
+    FILE* copy = platform::createScratchFile(platform::tempFolder(), "qvnverify-", scratch_);
+    if (copy == nullptr) return FileOpenResult::CannotOpen;
+    std::vector<char> piece(1 << 16);
+    bool good = true;
+    for (size_t n; good && (n = std::fread(piece.data(), 1, piece.size(), stdin)) > 0;)
+        good = std::fwrite(piece.data(), 1, n, copy) == n;
+    good = good && !std::ferror(stdin);
+    good = std::fclose(copy) == 0 && good;
+    if (!good) return FileOpenResult::CannotRead;
+    FILE* file = std::fopen(scratch_.c_str(), "rb");
+    if (file == nullptr) return FileOpenResult::CannotOpen;
+    return adopt(file);
 }
 
 FileOpenResult FileByteSource::open(const std::string& path) {
@@ -29,15 +65,9 @@ FileOpenResult FileByteSource::open(const std::string& path) {
         return platform::fileExists(path) ? FileOpenResult::CannotOpen : FileOpenResult::Missing;
     }
     if ((attributes & platform::kAttributeDirectory) != 0) return FileOpenResult::IsFolder;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) return FileOpenResult::CannotOpen;
-    // Reads come in large pieces of their own; a stream buffer would only copy them once more.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    if (!platform::seekStream(file_, 0, SEEK_END) || (size_ = platform::tellStream(file_)) < 0) {
-        return FileOpenResult::CannotSeek;
-    }
-    position_ = size_;
-    return FileOpenResult::Opened;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return FileOpenResult::CannotOpen;
+    return adopt(file);
 }
 
 bool FileByteSource::readAt(int64_t offset, void* out, size_t count) {

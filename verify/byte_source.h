@@ -30,7 +30,7 @@ class MemoryByteSource : public ByteSource {
 };
 
 // Results of FileByteSource::open.
-enum class FileOpenResult { Opened, Missing, IsFolder, CannotOpen, CannotSeek };
+enum class FileOpenResult { Opened, Missing, IsFolder, CannotOpen, CannotSeek, CannotRead };
 
 class FileByteSource : public ByteSource {
   public:
@@ -39,11 +39,18 @@ class FileByteSource : public ByteSource {
     FileByteSource& operator=(const FileByteSource&) = delete;
     ~FileByteSource() override;
     FileOpenResult open(const std::string& path);
+    // Standard input: read in place when it is a file, else first copied to a scratch file in
+    // the temporary folder (a pipe cannot be read from its end), which goes when the source does.
+    FileOpenResult openStandardInput();
     int64_t size() const override { return size_; }
     bool readAt(int64_t offset, void* out, size_t count) override;
 
   private:
+    FileOpenResult adopt(FILE* file);
+
     FILE* file_ = nullptr;
+    bool ownsFile_ = true;
+    std::string scratch_;  // the copy of standard input, "" when none
     int64_t size_ = 0;
     int64_t position_ = -1;  // where the stream stands; sequential reads need no seek
 };

@@ -8,6 +8,7 @@
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
+#include "keystore/time_text.h"
 #include "trailer/file_digest.h"
 
 namespace {
@@ -38,10 +39,12 @@ bool digestCovered(ByteSource& source, int64_t end, bool textMode, uint8_t diges
 
 std::string ordinal(size_t n) { return "notary certificate " + std::to_string(n); }
 
-// Every block must read, verify and certify the very key that made the signature.
+// Every block must read, verify and certify the very key that made the signature. One that does
+// all that still counts for trust only when it was valid when the file was signed, and once.
 void checkCertificates(VerifyReport& report, const std::string& certificateBytes, int64_t now) {
     std::string_view bytes(certificateBytes);
     std::string block;
+    std::vector<std::string> blocks;
     for (size_t n = 1;; ++n) {
         // Text around the blocks is skipped, as the signers' own list readers skip it.
         const int read = readCertificateBlock(bytes, block);
@@ -61,13 +64,30 @@ void checkCertificates(VerifyReport& report, const std::string& certificateBytes
             fail(report, VerifyStatus::Invalid, ordinal(n) + " certifies another key");
             break;
         }
+        std::string note;
+        const auto stamp = static_cast<int32_t>(report.timeStamp);
+        for (size_t k = 0; k < report.notaries.size() && note.empty(); ++k) {
+            const NotaryCertificate& earlier = report.notaries[k];
+            if (earlier.notaryId == record.notaryId &&
+                earlier.serialNumber == record.serialNumber &&
+                earlier.issueDate == record.issueDate) {
+                note = "the same certificate as " + ordinal(k + 1);
+            }
+        }
+        if (note.empty() && (stamp < record.certValidFrom || stamp > record.certValidTo)) {
+            note = "certificate not valid at the time of signing";
+        }
         report.notaries.push_back(std::move(record));
+        report.notaryNotes.push_back(std::move(note));
     }
     if (report.status == VerifyStatus::Valid && report.notaries.empty()) {
         fail(report, VerifyStatus::Invalid,
              "the notarized signature carries no notary certificate");
     }
-    if (report.status != VerifyStatus::Valid) report.notaries.clear();
+    if (report.status != VerifyStatus::Valid) {
+        report.notaries.clear();
+        report.notaryNotes.clear();
+    }
 }
 
 // Blank runs shrunk to one blank: text-mode files may have had theirs widened.
@@ -133,6 +153,8 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
         case LocateResult::NoTrailer: return fail(report, VerifyStatus::Unsigned, reason);
         case LocateResult::ReadError: return fail(report, VerifyStatus::ReadError, reason);
         case LocateResult::DataAfterSignature:
+            report.dataAfterSignature = true;
+            return fail(report, VerifyStatus::Invalid, reason);
         case LocateResult::Damaged: return fail(report, VerifyStatus::Invalid, reason);
     }
     const TrailerLayout& t = report.layout;
@@ -177,6 +199,9 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
     report.timeStamp = getBigEndian(block + 24);
     report.serialNumber = getBigEndian(block + 28);
     report.status = VerifyStatus::Valid;
+    if (stamp > now + kClockMarginSeconds) {
+        report.notes.push_back("the time stamp lies in the future: " + formatUtcTime(stamp));
+    }
 
     // A text signature covers the words, not the blanks between them: what is shown of a text
     // file is shown with its blank runs as one blank, the way it was signed.
@@ -210,28 +235,38 @@ class WatchedSource : public ByteSource {
     const ReadWatch& watch_;
 };
 
-}  // namespace
-
-VerifyReport verifySignedFile(const std::string& path, int64_t now) {
-    return verifySignedFile(path, now, ReadWatch());
-}
-
-VerifyReport verifySignedFile(const std::string& path, int64_t now, const ReadWatch& watch) {
-    FileByteSource source;
+VerifyReport verifyOpened(FileByteSource& source, FileOpenResult opened, int64_t now) {
     VerifyReport report;
-    switch (source.open(path)) {
-        case FileOpenResult::Opened: {
-            if (!watch) return verifySignedSource(source, now);
-            WatchedSource watched(source, watch);
-            return verifySignedSource(watched, now);
-        }
+    switch (opened) {
+        case FileOpenResult::Opened: return verifySignedSource(source, now);
         case FileOpenResult::Missing: return fail(report, VerifyStatus::ReadError, "no such file");
         case FileOpenResult::IsFolder:
             return fail(report, VerifyStatus::ReadError, "a folder, not a file");
         case FileOpenResult::CannotOpen:
             return fail(report, VerifyStatus::ReadError, "cannot be opened");
         case FileOpenResult::CannotSeek:
+        case FileOpenResult::CannotRead:
             return fail(report, VerifyStatus::ReadError, "cannot be read");
     }
     return report;
+}
+
+}  // namespace
+
+VerifyReport verifySignedFile(const std::string& path, int64_t now) {
+    FileByteSource source;
+    return verifyOpened(source, source.open(path), now);
+}
+
+VerifyReport verifySignedFile(const std::string& path, int64_t now, const ReadWatch& watch) {
+    FileByteSource source;
+    const FileOpenResult opened = source.open(path);
+    if (opened != FileOpenResult::Opened || !watch) return verifyOpened(source, opened, now);
+    WatchedSource watched(source, watch);
+    return verifySignedSource(watched, now);
+}
+
+VerifyReport verifyStandardInput(int64_t now) {
+    FileByteSource source;
+    return verifyOpened(source, source.openStandardInput(), now);
 }

@@ -37,14 +37,31 @@ struct VerifyReport {
     uint32_t timeStamp = 0;
     uint32_t serialNumber = 0;
 
-    std::vector<NotaryCertificate> notaries;  // CertBlock C, every one verified for this key
-    bool hasSignerStatement = false;          // CertBlock U
+    bool dataAfterSignature = false;  // Invalid: a complete trailer with more data after it
+    bool revoked = false;             // Invalid: the directory says the ID was revoked before
+
+    // CertBlock C, every one verified for this key. notaryNotes runs beside it: "" for a
+    // certificate that counts for trust, else why it does not (not valid at the time of signing,
+    // the same certificate once more).
+    std::vector<NotaryCertificate> notaries;
+    std::vector<std::string> notaryNotes;
+    bool hasSignerStatement = false;  // CertBlock U
     SignerStatement signer;
+
+    // What a recipient should know of a valid signature that does not make it invalid.
+    std::vector<std::string> notes;
+
+    bool notaryCounts(size_t i) const { return i < notaryNotes.size() && notaryNotes[i].empty(); }
 };
 
-// now (seconds since 1970) judges the notary keys' validity, as the certificate check does.
+// How far a time stamp may lie ahead of the verifier's clock before it is reported: clocks differ.
+inline constexpr int64_t kClockMarginSeconds = 10 * 60;
+
+// now (seconds since 1970) judges the notary keys' validity, as the certificate check does, and
+// whether the time stamp lies in the future.
 VerifyReport verifySignedSource(ByteSource& source, int64_t now);
 VerifyReport verifySignedFile(const std::string& path, int64_t now);
+VerifyReport verifyStandardInput(int64_t now);
 
 // Told after each read of a file check how far into the file it has read; false stops the check,
 // which then ends as a read error. Windows show progress and offer Cancel through it.

@@ -15,15 +15,16 @@
 namespace {
 
 // Each result its own colour, so that it is seen before the line is read.
-int iconOf(CheckOutcome outcome) {
-    switch (outcome) {
-        case CheckOutcome::Valid: return IDI_RESULT_VALID;
-        case CheckOutcome::ValidUntrusted: return IDI_RESULT_UNTRUSTED;
-        case CheckOutcome::Changed:
-        case CheckOutcome::ReadError: return IDI_RESULT_CHANGED;
-        case CheckOutcome::DataAfterSignature: return IDI_RESULT_APPENDED;
-        case CheckOutcome::NotSigned: return IDI_RESULT_UNSIGNED;
-        case CheckOutcome::Cancelled: break;
+int iconOf(const CheckedFile& file) {
+    if (file.cancelled) return 0;
+    switch (file.verdict) {
+        case Verdict::Valid: return IDI_RESULT_VALID;
+        case Verdict::Untrusted: return IDI_RESULT_UNTRUSTED;
+        case Verdict::Changed:
+        case Verdict::Revoked:
+        case Verdict::ReadError: return IDI_RESULT_CHANGED;
+        case Verdict::DataAfterSignature: return IDI_RESULT_APPENDED;
+        case Verdict::Unsigned: return IDI_RESULT_UNSIGNED;
     }
     return 0;
 }
@@ -72,7 +73,7 @@ class CheckWindowView : public ui::win32::Dialog {
 
     void render() {
         if (!valid()) return;
-        const int iconId = model_.hasResult ? iconOf(model_.checked.outcome) : 0;
+        const int iconId = model_.hasResult ? iconOf(model_.checked) : 0;
         HICON icon =
             iconId == 0
                 ? nullptr

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,13 @@ void ensureStandardStreams() {
 }
 
 bool standardInputIsConsole() { return isatty(STDIN_FILENO) == 1; }
+
+bool standardInputIsFile() {
+    struct stat st {};
+    return fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void makeStandardInputBinary() {}
 
 int readConsoleKey() {
     struct termios saved {};

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 namespace platform {
 
@@ -30,6 +32,17 @@ std::string programPath() {
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return "";
     return std::string(buffer, static_cast<size_t>(n));
+}
+
+unsigned processorsAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
 }
 
 void sleepMilliseconds(unsigned milliseconds) {

@@ -1,6 +1,10 @@
 #include "platform/console.h"
 
 #include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <windows.h>
 
 namespace platform {
@@ -11,6 +15,10 @@ bool standardInputIsConsole() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
+
+bool standardInputIsFile() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK; }
+
+void makeStandardInputBinary() { _setmode(_fileno(stdin), _O_BINARY); }
 
 int readConsoleKey() {
     int c = _getch();

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace platform {
 
 std::string userName() {
@@ -32,6 +31,18 @@ std::string programPath() {
     char buffer[MAX_PATH + 1];
     DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
     return (n == 0 || n >= MAX_PATH) ? std::string() : std::string(buffer, n);
+}
+
+unsigned processorsAvailable() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
 void sleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }

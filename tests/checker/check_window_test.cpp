@@ -85,7 +85,7 @@ std::string saved(const std::string& bytes, const std::string& name = "file.bin"
 
 TrustedNotaries trusting(const std::string& id) {
     TrustedNotaries t;
-    t.ids = {id};
+    t.list.notaries = {id};
     t.source = "test list";
     return t;
 }
@@ -107,21 +107,21 @@ TEST(CheckWindow, EachKindOfFileGetsItsResultLine) {
     }();
     struct Case {
         std::string what, bytes;
-        CheckOutcome outcome;
+        Verdict verdict;
     } cases[] = {
-        {"notarized by the trusted notary", sign(notarized), CheckOutcome::Valid},
-        {"signer's own statement", sign(unnotarized), CheckOutcome::ValidUntrusted},
-        {"no certificate block", sign(plain), CheckOutcome::ValidUntrusted},
-        {"changed", changed, CheckOutcome::Changed},
-        {"unsigned", "just some bytes\r\n", CheckOutcome::NotSigned},
-        {"data after", sign(plain) + "PK\x03\x04 more", CheckOutcome::DataAfterSignature},
+        {"notarized by the trusted notary", sign(notarized), Verdict::Valid},
+        {"signer's own statement", sign(unnotarized), Verdict::Untrusted},
+        {"no certificate block", sign(plain), Verdict::Untrusted},
+        {"changed", changed, Verdict::Changed},
+        {"unsigned", "just some bytes\r\n", Verdict::Unsigned},
+        {"data after", sign(plain) + "PK\x03\x04 more", Verdict::DataAfterSignature},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Checker k(trusting(idOf(testKey(1))));
         k.check(saved(c.bytes, "signed file.txt"));
-        EXPECT_EQ(k.window.checked.outcome, c.outcome) << k.window.details;
-        EXPECT_EQ(k.window.resultLine, outcomeLine(c.outcome));
+        EXPECT_EQ(k.window.checked.verdict, c.verdict) << k.window.details;
+        EXPECT_EQ(k.window.resultLine, verdictText(c.verdict).line);
         EXPECT_EQ(k.window.fileName, "signed file.txt");
         EXPECT_NE(k.window.details.find("Size: " + byteCountText(int64_t(c.bytes.size()))),
                   std::string::npos);
@@ -168,15 +168,15 @@ TEST(CheckWindow, ProgressGrowsAndCancelStopsTheCheck) {
     k.notices.runCheck(k.window, [&](int permille) {
         if (permille >= 100) k.window.cancelPressed();
     });
-    EXPECT_EQ(k.window.checked.outcome, CheckOutcome::Cancelled);
-    EXPECT_EQ(k.window.resultLine, "The check was cancelled.");
+    EXPECT_TRUE(k.window.checked.cancelled);
+    EXPECT_EQ(k.window.resultLine, kCancelledLine);
     ASSERT_FALSE(k.notices.progress.empty());
     EXPECT_LT(k.notices.progress.back(), 1000);
 
     // Uncancelled, the same file reads to the end.
     Checker whole;
     whole.check(path);
-    EXPECT_EQ(whole.window.checked.outcome, CheckOutcome::NotSigned);
+    EXPECT_EQ(whole.window.checked.verdict, Verdict::Unsigned);
     EXPECT_EQ(whole.notices.progress.back(), 1000);
 }
 
@@ -190,7 +190,7 @@ TEST(CheckWindow, ANewFileWhileCheckingStopsTheOldCheckAndChecksTheNew) {
     k.window.filesDropped({small, big});
     k.notices.runCheck(k.window);
     EXPECT_EQ(k.window.fileName, "small.txt");
-    EXPECT_EQ(k.window.checked.outcome, CheckOutcome::ValidUntrusted);
+    EXPECT_EQ(k.window.checked.verdict, Verdict::Untrusted);
 }
 
 TEST(CheckWindow, OpenDialogDropCopyLookUpAndHelp) {
@@ -236,7 +236,7 @@ TEST(CheckWindow, OpenDialogDropCopyLookUpAndHelp) {
     EXPECT_EQ(k.window.fileName, "a.txt");
     k.window.filesDropped({saved("plain", "b.txt")});
     k.notices.runCheck(k.window);
-    EXPECT_EQ(k.window.checked.outcome, CheckOutcome::NotSigned);
+    EXPECT_EQ(k.window.checked.verdict, Verdict::Unsigned);
     EXPECT_FALSE(k.window.lookUpAvailable());  // no trailer, no ID
 
     bool closed = false;
@@ -248,7 +248,7 @@ TEST(CheckWindow, OpenDialogDropCopyLookUpAndHelp) {
 TEST(CheckWindow, MissingFilesAndUnreadableTrustedLists) {
     Checker k;
     k.check(scratchFolder() + "gone.exe");
-    EXPECT_EQ(k.window.checked.outcome, CheckOutcome::ReadError);
+    EXPECT_EQ(k.window.checked.verdict, Verdict::ReadError);
     EXPECT_NE(k.window.details.find("Reason: no such file"), std::string::npos);
 
     CheckerSettings settings;
@@ -257,13 +257,14 @@ TEST(CheckWindow, MissingFilesAndUnreadableTrustedLists) {
     writeFileText(settings.trustedList, "# ours\n" + idOf(testKey(1)) + "\nnonsense\n");
     TrustedNotaries bad = loadTrustedNotaries(settings);
     EXPECT_EQ(bad.problem, "line 3 is not a signature ID");
-    EXPECT_TRUE(bad.ids.empty());
+    EXPECT_TRUE(bad.list.signers.empty() && bad.list.notaries.empty());
     Checker b(bad);
     b.window.open("");
     EXPECT_EQ(b.window.trustedLine, "Trusted notaries: " + settings.trustedList +
                                         " (not used: line 3 is not a signature ID)");
     writeFileText(settings.trustedList, "# ours\n" + idOf(testKey(1)) + "\n");
-    EXPECT_EQ(loadTrustedNotaries(settings).ids, std::vector<std::string>{idOf(testKey(1))});
+    EXPECT_EQ(loadTrustedNotaries(settings).list.signers,
+              std::vector<std::string>{idOf(testKey(1))});
 
     EXPECT_EQ(idLookupAddress("http://d.example/dir", "ID"), "http://d.example/dir/id/ID");
 }

@@ -18,6 +18,14 @@ setting TempDir --text "$(hostpath "$work/tmp/")"
 
 sign() { run vanecli "-k$key" -ppw "$@" >/dev/null; }
 verify() { capture o vaneverify "$@"; }
+# verify_split ARGS...: standard output in o, standard error in e.
+verify_split() {
+  set +e
+  o="$(run vaneverify "$@" 2>"$work/stderr")"
+  status=$?
+  set -e
+  e="$(tr -d '\r' <"$work/stderr")"
+}
 json_field() { python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
 
 printf 'line one\r\nbinary \x00\x01\xff\r\n' >"$work/in.bin"
@@ -74,12 +82,18 @@ check "and says so" contains "$o" "not signed: no signature trailer"
 
 # --- trusted lists ---
 printf '# trusted people\r\n%s  # my own\n' "$id" >"$work/self.trust"
-printf '%s\n' "$notary" >"$work/notary.trust"
+printf 'notary:%s\n' "$notary" >"$work/notary.trust"
+printf '%s\n' "$notary" >"$work/notary-as-signer.trust"
 printf '# nobody\n' >"$work/none.trust"
 verify --trusted "$(hostpath "$work/self.trust")" "$(hostpath "$work/u.bin")"
 check "listed signature ID gives 0" [ "$status" -eq 0 ]
 verify --trusted "$(hostpath "$work/notary.trust")" "$(hostpath "$work/c.bin")"
 check "listed notary ID gives 0" [ "$status" -eq 0 ]
+verify --trusted "$(hostpath "$work/notary-as-signer.trust")" "$(hostpath "$work/c.bin")"
+check "a bare ID trusts as a signer only: the notary's certificates do not count" [ "$status" -eq 3 ]
+printf '\xEF\xBB\xBFnotary:%s\r\n' "$notary" >"$work/bom.trust"
+verify --trusted "$(hostpath "$work/bom.trust")" "$(hostpath "$work/c.bin")"
+check "a trusted list with a byte-order mark is read" [ "$status" -eq 0 ]
 verify --trusted "$(hostpath "$work/notary.trust")" "$(hostpath "$work/u.bin")"
 check "ID in neither list gives 3" [ "$status" -eq 3 ]
 check "reported as valid, untrusted" contains "$o" "u.bin: valid, untrusted"
@@ -87,12 +101,18 @@ printf 'not an ID\n' >"$work/bad.trust"
 verify --trusted "$(hostpath "$work/bad.trust")" "$(hostpath "$work/u.bin")"
 check "an unreadable trusted list gives 4" [ "$status" -eq 4 ]
 
-# --- several files: the highest code wins, each is reported ---
+# --- several files: a file that does not verify decides, then 4, 2, 3; each is reported ---
 verify --trusted "$(hostpath "$work/none.trust")" "$(hostpath "$work/u.bin")" "$(hostpath "$work/in.txt")" "$(hostpath "$work/c.bin")"
-check "untrusted and unsigned give 3" [ "$status" -eq 3 ]
+check "untrusted and unsigned give 2" [ "$status" -eq 2 ]
 check "every file reported" [ "$(count_of "$o" ": valid, untrusted")" -eq 2 -a "$(count_of "$o" "not signed")" -eq 1 ]
 verify "$(hostpath "$work/u.bin")" "$(hostpath "$work/changed.bin")" "$(hostpath "$work/in.txt")"
-check "invalid and unsigned give 2" [ "$status" -eq 2 ]
+check "invalid and unsigned give 1" [ "$status" -eq 1 ]
+verify --trusted "$(hostpath "$work/self.trust")" "$(hostpath "$work/changed.bin")" "$(hostpath "$work/c.bin")"
+check "a forged file beside an untrusted one gives 1" [ "$status" -eq 1 ]
+verify "$(hostpath "$work/missing.bin")" "$(hostpath "$work/changed.bin")"
+check "a forged file beside a missing one gives 1" [ "$status" -eq 1 ]
+verify "$(hostpath "$work/in.txt")" "$(hostpath "$work/missing.bin")"
+check "a missing file beside an unsigned one gives 4" [ "$status" -eq 4 ]
 
 # --- quiet, help, usage and read errors ---
 verify -q "$(hostpath "$work/changed.bin")"
@@ -106,7 +126,7 @@ verify --bogus "$(hostpath "$work/u.bin")"
 check "an unknown option is a usage error, 4" [ "$status" -eq 4 ]
 verify "$(hostpath "$work")"
 check "a directory gives 4" [ "$status" -eq 4 ]
-check "and says so" contains "$o" "error: a folder, not a file"
+check "and says so" contains "$o" "vaneverify: $(hostpath "$work"): a folder, not a file"
 verify "$(hostpath "$work/missing.bin")"
 check "a missing file gives 4" [ "$status" -eq 4 ]
 : >"$work/empty.bin"
@@ -144,10 +164,10 @@ check "and its signature checked" contains "$o" "the signature does not verify u
 rm -f "$work/big.bin"
 
 # --- JSON: one object per file that Python reads, for every result kind ---
-verify --json --trusted "$(hostpath "$work/notary.trust")" "$(hostpath "$work/c.bin")" "$(hostpath "$work/u.txt")" \
+verify_split --json --trusted "$(hostpath "$work/notary.trust")" "$(hostpath "$work/c.bin")" "$(hostpath "$work/u.txt")" \
   "$(hostpath "$work/changed.bin")" "$(hostpath "$work/in.txt")" "$(hostpath "$work/missing.bin")" \
   "$(hostpath "$work/geprüft ü.txt")"
-check "JSON run gives the highest code, 4" [ "$status" -eq 4 ]
+check "JSON run with a changed file gives 1" [ "$status" -eq 1 ]
 results="$(python3 -c '
 import json, sys
 for line in sys.stdin.read().splitlines():
@@ -162,4 +182,31 @@ check "JSON mode" [ "$(json_field "$first" mode)" = binary ]
 check "JSON keeps the non-ASCII name" [ "$(json_field "$(tail -n 1 <<<"$o")" file)" = "$(hostpath "$work/geprüft ü.txt")" ]
 
 for s in TempDir UnnotaName UnnotaXInfo SerialNumber; do run testkit settings delete "$settings_key" "$s" >/dev/null 2>&1 || true; done
+# --- streams: verdicts on standard output, read errors on standard error ---
+verify_split "$(hostpath "$work/u.bin")" "$(hostpath "$work/missing.bin")" "$(hostpath "$work/in.txt")"
+check "verdicts stay on standard output" [ "$(count_of "$o" "$(hostpath "$work")")" -eq 2 ]
+check "the read error is not among them" [ "$(count_of "$o" missing.bin)" -eq 0 ]
+check "it goes to standard error, naming the file" [ "$e" = "vaneverify: $(hostpath "$work/missing.bin"): no such file" ]
+verify_split --json "$(hostpath "$work/missing.bin")"
+check "JSON keeps the error's object on standard output" contains "$o" '"result":"error"'
+
+# --- standard input, from a file and from a pipe ---
+set +e
+o="$(run vaneverify - <"$work/c.txt" 2>&1)"; status=$?
+set -e
+check "- reads a redirected file" [ "$status" -eq 0 ]
+check "and names it -" contains "$o" "-: valid"
+set +e
+o="$(cat "$work/c.bin" | run vaneverify --json - 2>&1)"; status=$?
+set -e
+check "- reads a pipe" [ "$status" -eq 0 ]
+check "its notary is checked" contains "$o" "$notary"
+set +e
+o="$(cat "$work/changed.bin" | run vaneverify - 2>&1)"; status=$?
+set -e
+check "a changed file through a pipe gives 1" [ "$status" -eq 1 ]
+verify --version
+check "--version exits 0" [ "$status" -eq 0 ]
+check "and names the program and version" [ "$o" = "vaneverify (Quorvane File Signer) 1.2" ]
+
 finish

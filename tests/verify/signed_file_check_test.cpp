@@ -276,33 +276,3 @@ TEST(SignedFileCheck, TimeStampMustLieWithinTheKeysValidity) {
     f.timeStamp = 946684800;
     EXPECT_EQ(verifyBytes(sign(f)).status, VerifyStatus::Valid);
 }
-
-TEST(TrustedList, ReadsIdsAndTrustsSignerOrNotary) {
-    const std::string signerId = idOf(testKey(0));
-    const std::string notaryId = idOf(testKey(1));
-    std::string lower = notaryId;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string path = scratchFolder() + "trusted.txt";
-    writeFileText(path, "# people we trust\r\n\r\n  " + lower + "  # the notary\r\n");
-    std::vector<std::string> ids;
-    int badLine = 0;
-    ASSERT_EQ(readTrustedList(path, ids, badLine), kTrustedListRead);
-    ASSERT_EQ(ids, std::vector<std::string>{notaryId});
-
-    SignedFile f;
-    f.content = kText;
-    VerifyReport unnotarized = verifyBytes(sign(f));
-    f.certificate = certificate(testKey(0), testKey(1), 7);
-    f.flags = TRAILER_NOTARIZED;
-    VerifyReport notarized = verifyBytes(sign(f));
-    EXPECT_TRUE(signatureTrusted(notarized, ids));
-    EXPECT_FALSE(signatureTrusted(unnotarized, ids));
-    EXPECT_TRUE(signatureTrusted(unnotarized, {signerId}));
-
-    writeFileText(path, signerId + "\nnot an id\n");
-    ids.clear();
-    EXPECT_EQ(readTrustedList(path, ids, badLine), kTrustedListBadLine);
-    EXPECT_EQ(badLine, 2);
-    EXPECT_EQ(readTrustedList(scratchFolder() + "missing.txt", ids, badLine),
-              kTrustedListCannotOpen);
-}

@@ -49,9 +49,10 @@ inline std::string sign(const SignedFile& f) {
     return readFileText(path);
 }
 
-// A certificate for subject issued by notary.
+// A certificate for subject issued by notary, valid as long as the key unless told otherwise.
 inline std::string certificate(const SignatureKey& subject, const SignatureKey& notary,
-                               uint32_t serial, const std::string& statement = "Certified.\r\n") {
+                               uint32_t serial, const std::string& statement = "Certified.\r\n",
+                               int32_t certValidFrom = 0, int32_t certValidTo = 0) {
     testcerts::CertificateRequest r;
     r.issuedBy = " Notary " + std::to_string(serial);
     r.issuedTo = " Alice";
@@ -59,6 +60,10 @@ inline std::string certificate(const SignatureKey& subject, const SignatureKey& 
     std::copy(subject.modulus, subject.modulus + 32, r.subjectModulus);
     r.subjectValidFrom = r.certValidFrom = subject.validFrom;
     r.subjectValidTo = r.certValidTo = subject.validTo;
+    if (certValidTo != 0) {
+        r.certValidFrom = certValidFrom;
+        r.certValidTo = certValidTo;
+    }
     r.serialNumber = serial;
     r.issueDate = 1450000000;
     return testcerts::issueCertificate(r, notary);

@@ -3,25 +3,9 @@
 #include <cstdio>
 
 #include "certs/notary_certificate.h"
+#include "verify/cli/utf8_text.h"
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0.
-size_t utf8Length(const std::string& s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-    if (n == 0 || c > 0xF4 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-    }
-    const unsigned char c1 = b(i + 1);
-    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-        (c == 0xF4 && c1 > 0x8F)) {
-        return 0;
-    }
-    return n;
-}
 
 void escape(std::string& out, unsigned value) {
     char text[8];
@@ -73,7 +57,12 @@ std::string jsonString(const std::string& text) {
         } else if (c < 0x20 || c == 0x7F) {
             escape(out, c);
         } else if (c >= 0x80) {
-            const size_t n = utf8Length(text, i);
+            const size_t n = utf8SequenceLength(text, i);
+            if (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+                escape(out, static_cast<unsigned char>(text[i + 1]));  // a C1 control
+                i += 2;
+                continue;
+            }
             if (n == 0) {
                 escape(out, c);
                 ++i;
@@ -106,7 +95,8 @@ std::string jsonReport(const FileVerdict& v) {
     if (r.signatureVerified && r.status == VerifyStatus::Valid) {
         o.number("timeStamp", r.timeStamp).number("serialNumber", r.serialNumber);
         std::string notaries = "[";
-        for (const NotaryCertificate& n : r.notaries) {
+        for (size_t i = 0; i < r.notaries.size(); ++i) {
+            const NotaryCertificate& n = r.notaries[i];
             Object no;
             no.field("name", n.issuedBy)
                 .field("notaryId", n.notaryId)
@@ -114,10 +104,17 @@ std::string jsonReport(const FileVerdict& v) {
             no.number("serialNumber", n.serialNumber).number("issueDate", n.issueDate);
             no.number("validFrom", n.certValidFrom).number("validTo", n.certValidTo);
             no.field("statement", expandCertificateStatement(n));
+            no.boolean("counts", r.notaryCounts(i)).field("note", r.notaryNotes[i]);
             if (notaries.size() > 1) notaries.push_back(',');
             notaries.append(no.done());
         }
         o.raw("notaries", notaries + "]");
+        std::string notes = "[";
+        for (const std::string& note : r.notes) {
+            if (notes.size() > 1) notes.push_back(',');
+            notes.append(jsonString(note));
+        }
+        o.raw("notes", notes + "]");
         if (r.hasSignerStatement) {
             o.raw("signer", Object()
                                 .field("name", r.signer.name)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "verify/cli/verdict.h"
+#include "verify/cli/file_verdict.h"
 
 std::string jsonReport(const FileVerdict& verdict);
 

@@ -1,16 +1,110 @@
 // vaneverify: checks the signature trailers of signed files, as their recipients need.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/system_info.h"
+#include "verify/cli/file_verdict.h"
 #include "verify/cli/json_report.h"
 #include "verify/cli/text_report.h"
-#include "verify/cli/verdict.h"
 #include "verify/cli/verify_options.h"
 #include "verify/signed_file_check.h"
 #include "verify/trusted_list.h"
+
+namespace {
+
+constexpr char kVersionText[] = "vaneverify (Quorvane File Signer) 1.2\n";
+
+// Reads the trusted list; false after saying why.
+bool readTrusted(const VerifyOptions& options, TrustedList& trusted) {
+    int badLine = 0;
+    const int read = readTrustedList(options.trustedFile, trusted, badLine);
+    if (read == kTrustedListRead) return true;
+    if (!options.quiet) {
+        const std::string why = read == kTrustedListBadLine ? "line " + std::to_string(badLine) +
+                                                                  " is not a signer or notary entry"
+                                                            : std::string("cannot be read");
+        std::fprintf(stderr, "vaneverify: %s: %s\n", options.trustedFile.c_str(), why.c_str());
+    }
+    return false;
+}
+
+FileVerdict checkFile(const std::string& file, const TrustedList* trusted) {
+    VerifyReport report = file == "-" ? verifyStandardInput(platform::nowSeconds())
+                                      : verifySignedFile(file, platform::nowSeconds());
+    return judgeFile(file, std::move(report), trusted);
+}
+
+// A read error goes to standard error, so that standard output holds verdicts only; JSON still
+// gives every file its object there.
+void show(const VerifyOptions& options, const FileVerdict& verdict) {
+    if (options.quiet) return;
+    const bool readError = verdict.verdict == Verdict::ReadError;
+    if (readError) {
+        std::fprintf(stderr, "vaneverify: %s: %s\n", printableText(verdict.file).c_str(),
+                     verdict.report.reason.c_str());
+    }
+    if (readError && !options.json) return;
+    const std::string text = options.json ? jsonReport(verdict) + "\n" : textReport(verdict);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Checks the files on several threads; each is shown as soon as it and all before it are done.
+int checkAll(const VerifyOptions& options, const TrustedList* trusted) {
+    const size_t count = options.files.size();
+    unsigned workers = options.jobs == 0 ? platform::processorsAvailable() : options.jobs;
+    workers = static_cast<unsigned>(std::min<size_t>(std::max(workers, 1u), count));
+    std::vector<std::optional<FileVerdict>> done(count);
+    std::mutex lock;
+    std::condition_variable ready;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;) {
+            FileVerdict verdict = checkFile(options.files[i], trusted);
+            std::lock_guard<std::mutex> hold(lock);
+            done[i] = std::move(verdict);
+            ready.notify_one();
+        }
+    };
+    int exitCode = kExitValid;
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers && workers > 1; ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads that started do all the work
+        }
+    }
+    if (threads.empty()) {
+        for (size_t i = 0; i < count; ++i) {
+            const FileVerdict verdict = checkFile(options.files[i], trusted);
+            exitCode = combinedExitCode(exitCode, verdict.exitCode);
+            show(options, verdict);
+        }
+        return exitCode;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        std::unique_lock<std::mutex> hold(lock);
+        ready.wait(hold, [&] { return done[i].has_value(); });
+        const FileVerdict verdict = std::move(*done[i]);
+        done[i].reset();
+        hold.unlock();
+        exitCode = combinedExitCode(exitCode, verdict.exitCode);
+        show(options, verdict);
+    }
+    for (std::thread& t : threads) t.join();
+    return exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const VerifyOptions options =
@@ -19,34 +113,15 @@ int main(int argc, char** argv) {
         std::printf("%s", kVerifyUsageText);
         return kExitValid;
     }
+    if (options.version) {
+        std::printf("%s", kVersionText);
+        return kExitValid;
+    }
     if (!options.problem.empty()) {
         std::fprintf(stderr, "vaneverify: %s\n%s", options.problem.c_str(), kVerifyUsageText);
         return kExitError;
     }
-    std::vector<std::string> trusted;
-    if (!options.trustedFile.empty()) {
-        int badLine = 0;
-        const int read = readTrustedList(options.trustedFile, trusted, badLine);
-        if (read != kTrustedListRead) {
-            if (!options.quiet) {
-                std::fprintf(
-                    stderr, "vaneverify: %s: %s\n", options.trustedFile.c_str(),
-                    read == kTrustedListBadLine
-                        ? ("line " + std::to_string(badLine) + " is not a signature ID").c_str()
-                        : "cannot be read");
-            }
-            return kExitError;
-        }
-    }
-    int exitCode = kExitValid;
-    for (const std::string& file : options.files) {
-        FileVerdict verdict = judgeFile(file, verifySignedFile(file, platform::nowSeconds()),
-                                        options.trustedFile.empty() ? nullptr : &trusted);
-        exitCode = std::max(exitCode, verdict.exitCode);
-        if (options.quiet) continue;
-        const std::string text = options.json ? jsonReport(verdict) + "\n" : textReport(verdict);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
-    return exitCode;
+    TrustedList trusted;
+    if (!options.trustedFile.empty() && !readTrusted(options, trusted)) return kExitError;
+    return checkAll(options, options.trustedFile.empty() ? nullptr : &trusted);
 }

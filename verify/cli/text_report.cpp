@@ -2,23 +2,39 @@
 
 #include "certs/notary_certificate.h"
 #include "keystore/time_text.h"
+#include "verify/cli/utf8_text.h"
 
 namespace {
 
 // Text from a signed file goes to a terminal: control bytes could move the cursor or recolour
-// what follows, so they are shown as "?". Line feeds stay where lines are kept.
+// what follows, so they are shown as "?": C0, DEL, and C1 both as UTF-8 (U+0080 to U+009F) and as
+// bare bytes, which a terminal outside UTF-8 takes as controls. Line feeds stay where lines are
+// kept.
 std::string printable(const std::string& text, bool keepLines = false) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (keepLines && c == '\n') {
-            out.push_back(c);
-        } else if (keepLines && c == '\r') {
+    for (size_t i = 0; i < text.size();) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (keepLines && u == '\n') {
+            out.push_back('\n');
+        } else if (keepLines && u == '\r') {
+        } else if (u < 0x20 || u == 0x7F) {
+            out.push_back('?');
+        } else if (u >= 0x80) {
+            const size_t n = utf8SequenceLength(text, i);
+            const bool c1 = n == 2 && u == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            if (n == 0 || c1) {
+                out.push_back(u < 0xA0 || c1 ? '?' : text[i]);
+                i += c1 ? 2 : 1;
+                continue;
+            }
+            out.append(text, i, n);
+            i += n;
             continue;
         } else {
-            out.push_back(u < 0x20 || u == 0x7F ? '?' : c);
+            out.push_back(text[i]);
         }
+        ++i;
     }
     return out;
 }
@@ -52,35 +68,36 @@ const char* modeName(char sigBlock) {
 
 }  // namespace
 
+std::string printableText(const std::string& text) { return printable(text); }
+
 std::string textReport(const FileVerdict& v) {
     const VerifyReport& r = v.report;
     std::string out = printable(v.file) + ": ";
-    switch (r.status) {
-        case VerifyStatus::Valid:
-            out += v.trustChecked && !v.trusted ? "valid, untrusted" : "valid";
-            break;
-        case VerifyStatus::Invalid: out += "INVALID: " + r.reason; break;
-        case VerifyStatus::Unsigned: out += "not signed: " + r.reason; break;
-        case VerifyStatus::ReadError: out += "error: " + r.reason; break;
-    }
+    out += verdictText(v.verdict).label;
+    if (!r.reason.empty()) out += ": " + printable(r.reason);
     out += "\n";
     if (!r.signatureVerified || r.status != VerifyStatus::Valid) return out;
+    for (const std::string& note : r.notes) out += "  note: " + note + "\n";
     const TrailerLayout& t = r.layout;
     out += "  signature ID: " + r.signatureId + ", " + validity(t.validFrom, t.validTo) + "\n";
     out += "  signed: " + formatUtcTime(static_cast<int32_t>(r.timeStamp)) + ", serial number " +
            std::to_string(r.serialNumber) + ", " + modeName(t.sigBlock) + " mode\n";
-    for (const NotaryCertificate& n : r.notaries) {
+    for (size_t i = 0; i < r.notaries.size(); ++i) {
+        const NotaryCertificate& n = r.notaries[i];
         out += "  notary: " + name(n.issuedBy) + ", notary ID " + n.notaryId + "\n";
         out += "    certificate " + std::to_string(n.serialNumber) + " issued " +
                formatUtcTime(n.issueDate) + " to " + name(n.issuedTo) + ", " +
                validity(n.certValidFrom, n.certValidTo) + "\n";
+        if (!r.notaryNotes[i].empty()) out += "    not counted: " + r.notaryNotes[i] + "\n";
         std::string statement = printable(expandCertificateStatement(n), true);
         while (!statement.empty() && statement.back() == '\n') statement.pop_back();
         out += indented(statement, "    | ");
     }
     if (r.hasSignerStatement) {
-        out += "  signer (not notarized, the signer's own statement): " + printable(r.signer.name) +
-               "\n";
+        const bool empty = r.signer.name.find_first_not_of(" \t") == std::string::npos &&
+                           r.signer.information.empty();
+        out += "  signer (not notarized, the signer's own statement): " +
+               (empty ? std::string("(no signer information)") : printable(r.signer.name)) + "\n";
         if (!r.signer.information.empty())
             out += indented(printable(r.signer.information, true), "    | ");
     } else if (t.certBlock == 'N') {

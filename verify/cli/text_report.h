@@ -3,6 +3,9 @@
 
 #include <string>
 
-#include "verify/cli/verdict.h"
+#include "verify/cli/file_verdict.h"
 
 std::string textReport(const FileVerdict& verdict);
+
+// Text from a file (or a file name) made safe for a terminal, on one line.
+std::string printableText(const std::string& text);

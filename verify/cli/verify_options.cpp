@@ -2,26 +2,61 @@
 
 const char* const kVerifyUsageText =
     "Usage: vaneverify [options] FILE...\n"
-    "Checks the signature trailer of each signed file.\n"
+    "Checks the signature trailer of each signed file; \"-\" reads standard input.\n"
     "\n"
     "Options:\n"
     "  -q              no output, the exit code only\n"
     "  --json          one JSON object per file, one a line\n"
-    "  --trusted FILE  trusted signature IDs or notary IDs, one a line, \"#\" comments;\n"
-    "                  a valid signature by an ID in neither list is \"valid, untrusted\"\n"
+    "  --trusted FILE  trusted IDs, one a line, \"#\" comments: \"signer:ID\" (or a bare ID)\n"
+    "                  trusts that key's own files, \"notary:ID\" every key the notary\n"
+    "                  certified; a valid signature trusted by neither is \"valid, untrusted\"\n"
+    "  -j N            check N files at once (0: one per processor); output keeps their order\n"
     "  --help          this text\n"
+    "  --version       the program's version\n"
     "\n"
-    "Exit codes (several files: the highest wins):\n"
+    "Exit codes (several files: the first of 1, 4, 2, 3 that any file has, else 0):\n"
     "  0  every file valid (and trusted when --trusted is given)\n"
     "  1  a signature does not verify (changed content, damaged trailer, bad certificate)\n"
     "  2  a file carries no signature trailer\n"
     "  3  valid but untrusted\n"
     "  4  usage or read error\n";
 
+namespace {
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false when a is not it.
+bool optionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+                 std::string& value, std::string& problem) {
+    const std::string& a = args[i];
+    if (a == name) {
+        if (i + 1 == args.size()) {
+            problem = name + " needs a value";
+            return true;
+        }
+        value = args[++i];
+        return true;
+    }
+    if (a.compare(0, name.size() + 1, name + "=") == 0) {
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+bool parseJobs(const std::string& text, unsigned& jobs) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    jobs = static_cast<unsigned>(std::stoul(text));
+    return true;
+}
+
+}  // namespace
+
 VerifyOptions parseVerifyCommandLine(const std::vector<std::string>& args) {
     VerifyOptions o;
     bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    for (size_t i = 0; i < args.size() && o.problem.empty(); ++i) {
         const std::string& a = args[i];
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
             o.files.push_back(a);
@@ -33,19 +68,31 @@ VerifyOptions parseVerifyCommandLine(const std::vector<std::string>& args) {
             o.json = true;
         } else if (a == "--help" || a == "-h" || a == "-?") {
             o.help = true;
-        } else if (a == "--trusted") {
-            if (i + 1 == args.size()) {
-                o.problem = "--trusted needs a file";
-                return o;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--require-lookup") {
+            o.requireLookup = true;
+        } else if (optionValue(args, i, "--trusted", o.trustedFile, o.problem) ||
+                   optionValue(args, i, "--lookup", o.lookupUrl, o.problem) ||
+                   optionValue(args, i, "--revoked", o.revokedFile, o.problem)) {
+        } else if (a.compare(0, 2, "-j") == 0) {
+            value = a.substr(2);
+            if (value.empty()) {
+                if (i + 1 == args.size()) {
+                    o.problem = "-j needs a number";
+                    break;
+                }
+                value = args[++i];
             }
-            o.trustedFile = args[++i];
-        } else if (a.compare(0, 10, "--trusted=") == 0) {
-            o.trustedFile = a.substr(10);
+            if (!parseJobs(value, o.jobs)) o.problem = "-j needs a number, not " + value;
+        } else if (optionValue(args, i, "--jobs", value, o.problem)) {
+            if (o.problem.empty() && !parseJobs(value, o.jobs))
+                o.problem = "--jobs needs a number, not " + value;
         } else {
             o.problem = "unknown option " + a;
-            return o;
         }
     }
-    if (!o.help && o.files.empty()) o.problem = "no file given";
+    if (!o.problem.empty()) return o;
+    if (!o.help && !o.version && o.files.empty() && o.problem.empty()) o.problem = "no file given";
     return o;
 }

@@ -1,23 +1,23 @@
-// vaneverify's command line and exit codes.
+// vaneverify's command line.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Exit codes; with several files the highest wins.
-inline constexpr int kExitValid = 0;      // every file valid (and trusted, with --trusted)
-inline constexpr int kExitInvalid = 1;    // a signature does not verify
-inline constexpr int kExitUnsigned = 2;   // a file carries no trailer
-inline constexpr int kExitUntrusted = 3;  // valid, but by an ID in neither list
-inline constexpr int kExitError = 4;      // usage or read error
+#include "verify/verdict.h"
 
 struct VerifyOptions {
     bool quiet = false;
     bool json = false;
     bool help = false;
+    bool version = false;
     std::string trustedFile;  // "" when not given
-    std::vector<std::string> files;
-    std::string problem;  // a usage error, "" when the line is good
+    unsigned jobs = 1;        // files checked at once; 0: one per processor the program may use
+    std::string lookupUrl;    // the directory to ask about each signer, "" when not given
+    bool requireLookup = false;
+    std::string revokedFile;         // a signed revocation list, "" when not given
+    std::vector<std::string> files;  // "-" is standard input
+    std::string problem;             // a usage error, "" when the line is good
 };
 
 VerifyOptions parseVerifyCommandLine(const std::vector<std::string>& args);

@@ -1,38 +1,15 @@
-#include "checker/check_outcome.h"
+#include "checker/check_result.h"
 
 #include "certs/notary_certificate.h"
 #include "keystore/time_text.h"
 #include "verify/trusted_list.h"
 
-CheckOutcome outcomeOf(const VerifyReport& report, const TrustedNotaries& trusted, bool cancelled) {
-    if (cancelled) return CheckOutcome::Cancelled;
-    switch (report.status) {
-        case VerifyStatus::Valid:
-            return signatureTrusted(report, trusted.ids) ? CheckOutcome::Valid
-                                                         : CheckOutcome::ValidUntrusted;
-        case VerifyStatus::Invalid:
-            return report.reason == "data after the signature" ? CheckOutcome::DataAfterSignature
-                                                               : CheckOutcome::Changed;
-        case VerifyStatus::Unsigned: return CheckOutcome::NotSigned;
-        case VerifyStatus::ReadError: return CheckOutcome::ReadError;
-    }
-    return CheckOutcome::ReadError;
+Verdict checkVerdict(const VerifyReport& report, const TrustedNotaries& trusted) {
+    return verdictOf(report, true, signatureTrusted(report, trusted.list));
 }
 
-std::string outcomeLine(CheckOutcome outcome) {
-    switch (outcome) {
-        case CheckOutcome::Valid: return "Valid signature, notarized by a trusted notary.";
-        case CheckOutcome::ValidUntrusted:
-            return "Valid signature, but not notarized by a trusted notary.";
-        case CheckOutcome::Changed:
-            return "Invalid signature: the file is damaged or was changed after it was signed.";
-        case CheckOutcome::NotSigned: return "This file is not signed.";
-        case CheckOutcome::DataAfterSignature:
-            return "Invalid signature: there is data after the signature.";
-        case CheckOutcome::ReadError: return "The file cannot be read.";
-        case CheckOutcome::Cancelled: return "The check was cancelled.";
-    }
-    return "";
+std::string resultLineOf(const CheckedFile& file) {
+    return file.cancelled ? kCancelledLine : verdictText(file.verdict).line;
 }
 
 namespace {
@@ -71,8 +48,8 @@ std::string checkDetails(const CheckedFile& file, const TrustedNotaries& trusted
     const VerifyReport& r = file.report;
     std::string out = "File: " + file.path + "\n";
     if (file.size >= 0) out += "Size: " + byteCountText(file.size) + "\n";
-    out += "Result: " + outcomeLine(file.outcome) + "\n";
-    if (file.outcome == CheckOutcome::Cancelled) return out;
+    out += "Result: " + resultLineOf(file) + "\n";
+    if (file.cancelled) return out;
     if (!r.reason.empty()) out += "Reason: " + r.reason + "\n";
     if (r.trailerRead) {
         out += "Signature ID: " + r.signatureId + "\n";
@@ -84,13 +61,15 @@ std::string checkDetails(const CheckedFile& file, const TrustedNotaries& trusted
                "\n";
     }
     if (r.status != VerifyStatus::Valid) return out;
-    size_t n = 0;
-    for (const NotaryCertificate& c : r.notaries) {
-        out += "Notary certificate " + std::to_string(++n) + ":\n";
+    for (size_t i = 0; i < r.notaries.size(); ++i) {
+        const NotaryCertificate& c = r.notaries[i];
+        out += "Notary certificate " + std::to_string(i + 1) + ":\n";
         out += "  Notary: " + name(c.issuedBy) + " (notary ID " + c.notaryId + ")\n";
         out += "  Certified name and e-mail: " + name(c.issuedTo) + "\n";
         out += "  Serial number " + std::to_string(c.serialNumber) + ", issued " +
                time(static_cast<uint32_t>(c.issueDate)) + "\n";
+        if (i < r.notaryNotes.size() && !r.notaryNotes[i].empty())
+            out += "  Not counted for trust: " + r.notaryNotes[i] + "\n";
     }
     if (r.hasSignerStatement) {
         out += "Signer information (the signer's own statement, not confirmed by a notary):\n";
@@ -105,6 +84,7 @@ std::string checkDetails(const CheckedFile& file, const TrustedNotaries& trusted
     } else if (r.notaries.empty()) {
         out += "No signer information and no notary certificate: nobody vouches for the signer.\n";
     }
+    for (const std::string& note : r.notes) out += "Note: " + shown(note) + "\n";
     out += "Trusted notaries: " + trusted.source + "\n";
     return out;
 }

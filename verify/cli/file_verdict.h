@@ -2,19 +2,20 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "verify/signed_file_check.h"
+#include "verify/trusted_list.h"
+#include "verify/verdict.h"
 
 struct FileVerdict {
     std::string file;  // as given on the command line
     VerifyReport report;
     bool trustChecked = false;  // --trusted was given and the signature is valid
     bool trusted = false;
+    Verdict verdict = Verdict::ReadError;
     int exitCode = 0;
     const char* result = "";  // valid, untrusted, invalid, unsigned, error
 };
 
-// trusted: the IDs of --trusted, or nullptr without it.
-FileVerdict judgeFile(const std::string& file, VerifyReport report,
-                      const std::vector<std::string>* trusted);
+// trusted: the list of --trusted, or nullptr without it.
+FileVerdict judgeFile(const std::string& file, VerifyReport report, const TrustedList* trusted);

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/check_window.h"
@@ -10,6 +11,7 @@
 #include "checker/win32/checker_messages.h"
 #include "checker/win32/vanecheck_resource.h"
 #include "ui/win32/dialog.h"
+#include "ui/win32/file_drop_target.h"
 #include "ui/win32/progress_bar.h"
 
 namespace {
@@ -29,22 +31,6 @@ int iconOf(const CheckedFile& file) {
     return 0;
 }
 
-// A dropped file's name in UTF-8, whatever the code page.
-std::string droppedFile(HDROP drop, UINT index) {
-    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
-    std::wstring wide(length + 1, L'\0');
-    DragQueryFileW(drop, index, wide.data(), length + 1);
-    wide.resize(length);
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string name(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(), n,
-                            nullptr, nullptr);
-    }
-    return name;
-}
-
 class CheckWindowView : public ui::win32::Dialog {
   public:
     explicit CheckWindowView(CheckWindow& model) : Dialog(IDD_CHECK_WINDOW), model_(model) {}
@@ -62,6 +48,11 @@ class CheckWindowView : public ui::win32::Dialog {
         HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_VANECHECK));
         if (icon != nullptr) setIcon(icon);
         DragAcceptFiles(self, TRUE);
+        // Posted, so that the file manager's drop returns before the check starts.
+        dropTarget_.attach(self, [this](const std::vector<std::string>& files) {
+            dropped_ = files;
+            post(kCheckDropMessage);
+        });
         model_.open(model_.commandLineFile);
         render();
         return true;
@@ -123,19 +114,24 @@ class CheckWindowView : public ui::win32::Dialog {
                 return true;
             case WM_DROPFILES: {
                 auto drop = reinterpret_cast<HDROP>(w);
-                std::vector<std::string> files;
-                const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-                for (UINT i = 0; i < count; ++i) files.push_back(droppedFile(drop, i));
+                const std::vector<std::string> files = ui::win32::droppedFiles(drop);
                 DragFinish(drop);
                 model_.filesDropped(files);
                 result = 0;
                 return true;
             }
+            case kCheckDropMessage:
+                model_.filesDropped(std::exchange(dropped_, {}));
+                result = 0;
+                return true;
+            case WM_DESTROY: dropTarget_.revoke(); return false;
             default: return Dialog::onMessage(message, w, l, result);
         }
     }
 
     CheckWindow& model_;
+    ui::win32::FileDropTarget dropTarget_;
+    std::vector<std::string> dropped_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "Verify signature" passes it), or one chosen or dropped on the window.
 #include <windows.h>
 
+#include <ole2.h>
 #include <shellapi.h>
 
 #include <exception>
@@ -61,6 +62,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return options.problem.empty() ? kCheckerExitClosed : kCheckerExitUsage;
     }
     ui::win32::initCommonControls();
+    // Files dropped from the file manager arrive through OLE.
+    const bool ole = OleInitialize(nullptr) == S_OK;
 
     const CheckerSettings settings =
         loadCheckerSettings(platform::SettingsKey::open(kSettingsRoot, kSettingsKeyPath));
@@ -78,5 +81,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         MessageBoxA(nullptr, e.what(), "vanecheck", MB_OK | MB_ICONERROR);
         return 1;
     }
+    if (ole) OleUninitialize();
     return kCheckerExitClosed;
 }

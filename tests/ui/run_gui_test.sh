@@ -17,6 +17,7 @@ mkdir -p "$work/prog" "$QVN_GUI_SHOTS/$scenario"
 rm -f "$QVN_GUI_SHOTS/$scenario"/*.bmp
 cp "$QVN_BIN/vanemark.exe" "$QVN_BIN/zipdll2.dll" "$work/prog/"
 [ -f "$QVN_BIN/vanecli.exe" ] && cp "$QVN_BIN/vanecli.exe" "$work/prog/"
+[ -f "$QVN_BIN/vanecheck.exe" ] && cp "$QVN_BIN/vanecheck.exe" "$work/prog/"
 cp "$QVN_BIN"/sf[xi].bin "$work/prog/" 2>/dev/null || true  # the stubs live beside the program
 cp "$QVN_BIN/gui_driver.exe" "$work/"
 shots="$(winepath -w "$QVN_GUI_SHOTS/$scenario" 2>/dev/null)"

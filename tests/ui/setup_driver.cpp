@@ -75,6 +75,16 @@ bool fileExists(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool verbKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "*\\shell\\QVNVerify\\command", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
 std::string uninstallString() {
     HKEY key = nullptr;
     char value[1024] = {};
@@ -111,7 +121,8 @@ void wizard(const std::string& release, const std::string& target) {
     checkEqual(itemText(page, IDC_OPTIONS_FOLDER), target, "page 2 folder with a backslash");
     check(checked(page, IDC_OPTIONS_DESKTOP) && checked(page, IDC_OPTIONS_START_MENU),
           "both options on at first");
-    screenshot(page, "page2-both-options");
+    check(checked(page, IDC_OPTIONS_VERIFY_VERB), "the Verify signature option on at first");
+    screenshot(page, "page2-all-options");
     leave(page, IDC_WIZARD_BACK);
 
     page = waitPage(kWizardTitle, IDC_FOLDER_EDIT);
@@ -124,13 +135,15 @@ void wizard(const std::string& release, const std::string& target) {
     if (!page) return;
     setChecked(page, IDC_OPTIONS_DESKTOP, false);
     setChecked(page, IDC_OPTIONS_START_MENU, false);
+    setChecked(page, IDC_OPTIONS_VERIFY_VERB, false);
     screenshot(page, "page2-no-options");
     leave(page, IDOK);
 
     page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
-    checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + itemText(page, IDC_SUMMARY_OPTION2), "",
-               "no option lines");
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + itemText(page, IDC_SUMMARY_OPTION2) +
+                   itemText(page, IDC_SUMMARY_OPTION3),
+               "", "no option lines");
     checkEqual(itemText(page, IDOK), "&Finish", "Finish button");
     screenshot(page, "page3-no-options");
     leave(page, IDC_WIZARD_BACK);
@@ -151,6 +164,7 @@ void wizard(const std::string& release, const std::string& target) {
     page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     setChecked(page, IDC_OPTIONS_DESKTOP, true);
+    setChecked(page, IDC_OPTIONS_VERIFY_VERB, true);
     leave(page, IDOK);
     page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
@@ -158,7 +172,10 @@ void wizard(const std::string& release, const std::string& target) {
     checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + "|" + itemText(page, IDC_SUMMARY_OPTION2),
                "*  Place a shortcut icon on the Desktop.|*  Add a menu item to the Start Menu.",
                "both option lines");
-    screenshot(page, "page3-both-options");
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION3),
+               "*  Add \"Verify signature\" to the file manager's menu of every file.",
+               "the verb's line");
+    screenshot(page, "page3-all-options");
     press(page, IDOK);
 
     // The unpacking is quick; its window is pictured when the driver catches it.
@@ -173,14 +190,17 @@ void wizard(const std::string& release, const std::string& target) {
         if (FindWindowA("#32770", "Installation Complete")) break;
         Sleep(20);
     }
-    answerBoxStarting("Installation Complete",
-              "The installation procedure has completed. Please read ReadMe.txt before running "
-              "the program.",
-              IDOK, "installation-complete");
+    answerBoxStarting(
+        "Installation Complete",
+        "The installation procedure has completed. Please read ReadMe.txt before running "
+        "the program.",
+        IDOK, "installation-complete");
     check(waitExit(setup, "setup") == 0, "setup exits 0");
-    for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
+    for (const char* f : {"vanemark.exe", "vanecli.exe", "vanecheck.exe", "vaneverify.exe",
+                          "ReadMe.txt", "deinst.lst"}) {
         check(fileExists(target + f), std::string("installed ") + f);
     }
+    check(verbKeyExists(), "the Verify signature verb is registered");
     // The file manager opened on the submenu.
     for (int waited = 0; waited < 10000; waited += 100) {
         if (HWND files = FindWindowA(nullptr, "QVN File Signer")) {
@@ -208,17 +228,19 @@ void uninstall(const std::string& target) {
           "uninstall command: " + command);
     PROCESS_INFORMATION un{};
     if (!start(command, "", un)) return;
-    answerBoxStarting("Uninstalling Quorvane File Signer",
-              "This uninstallation program will remove the program:\n\"Quorvane File Signer\"",
-              IDYES, "uninstall-question");
+    answerBoxStarting(
+        "Uninstalling Quorvane File Signer",
+        "This uninstallation program will remove the program:\n\"Quorvane File Signer\"", IDYES,
+        "uninstall-question");
     answerBoxStarting("Removing User Preference Settings?",
-              "The uninstallation program has removed the program files", IDNO,
-              "user-settings-question");
+                      "The uninstallation program has removed the program files", IDNO,
+                      "user-settings-question");
     waitExit(un, "the uninstaller");
     for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
         check(!fileExists(target + f), std::string("removed ") + f);
     }
     check(uninstallString().empty(), "uninstall entry removed");
+    check(!verbKeyExists(), "the Verify signature verb removed");
 }
 
 }  // namespace

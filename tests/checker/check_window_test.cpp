@@ -1,5 +1,5 @@
 // The verifier window's logic with the scripted Ui: its result for each kind of file, the worker's
-// progress and Cancel, and the buttons.
+// progress and Cancel, the buttons, and the program's command line.
 #include "checker/check_window.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 
+#include "checker/command_line.h"
 #include "keystore/signature_id.h"
 #include "signer/help_topics.h"
 #include "tests/support/scripted_ui.h"
@@ -267,4 +268,27 @@ TEST(CheckWindow, MissingFilesAndUnreadableTrustedLists) {
               std::vector<std::string>{idOf(testKey(1))});
 
     EXPECT_EQ(idLookupAddress("http://d.example/dir", "ID"), "http://d.example/dir/id/ID");
+}
+
+TEST(CheckerCommandLine, OneFileOrHelpOrVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, problem;
+        bool help, version;
+    } cases[] = {
+        {{}, "", "", false, false},
+        {{"C:\\My Files\\a b.exe"}, "C:\\My Files\\a b.exe", "", false, false},
+        {{"--help"}, "", "", true, false},
+        {{"/?"}, "", "", true, false},
+        {{"--version"}, "", "", false, true},
+        {{"a.txt", "b.txt"}, "a.txt", "one file at a time", false, false},
+        {{"--quiet"}, "", "unknown option --quiet", false, false},
+    };
+    for (const Case& c : cases) {
+        const CheckerOptions o = parseCheckerCommandLine(c.args);
+        EXPECT_EQ(o.file, c.file);
+        EXPECT_EQ(o.problem, c.problem);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(o.version, c.version);
+    }
 }

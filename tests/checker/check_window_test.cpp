@@ -74,8 +74,8 @@ struct Checker {
         notices.runCheck(window);
     }
     ui::ScriptedUi ui;
+    Notices notices;  // outlives the window, whose worker may still post as it stops
     CheckWindow window;
-    Notices notices;
 };
 
 std::string saved(const std::string& bytes, const std::string& name = "file.bin") {

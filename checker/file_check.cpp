@@ -8,7 +8,7 @@ FileCheck::~FileCheck() {
 }
 
 bool FileCheck::start(const std::string& path, int64_t now, Post post) {
-    if (worker_.joinable()) return false;
+    if (worker_.joinable() || !post) return false;
     cancelled_ = false;
     report_ = VerifyReport();
     try {

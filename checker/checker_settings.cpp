@@ -1,5 +1,9 @@
 #include "checker/checker_settings.h"
 
+#include <cstdlib>
+
+#include "verify/maker_notary.h"
+
 CheckerSettings loadCheckerSettings(const platform::SettingsKey& key) {
     CheckerSettings s;
     key.readText(kIdLookupUrlValue, s.idLookupUrl);
@@ -10,7 +14,15 @@ CheckerSettings loadCheckerSettings(const platform::SettingsKey& key) {
 TrustedNotaries loadTrustedNotaries(const CheckerSettings& settings) {
     TrustedNotaries t;
     if (settings.trustedList.empty()) {
-        t.source = "none set (no built-in notary)";
+        const char* replaced = std::getenv(kMakerNotaryEnvironment);
+        t.source = replaced != nullptr && *replaced != '\0'
+                       ? std::string("the maker's notary of ") + replaced
+                       : "the maker's notary, Brantoval Digital Notary (built in)";
+        std::string why;
+        if (!makerNotary(t.list, why)) {
+            t.list = TrustedList();
+            t.problem = why;
+        }
         return t;
     }
     t.source = settings.trustedList;

@@ -13,7 +13,7 @@ inline constexpr char kTrustedListValue[] = "TrustedList";
 
 struct CheckerSettings {
     std::string idLookupUrl;  // the directory's address; "" leaves Look up the ID off
-    std::string trustedList;  // a file of trusted IDs; "" for the built-in list
+    std::string trustedList;  // a file of trusted IDs; "" for the maker's notary
 };
 
 CheckerSettings loadCheckerSettings(const platform::SettingsKey& key);
@@ -22,11 +22,12 @@ CheckerSettings loadCheckerSettings(const platform::SettingsKey& key);
 // where they came from.
 struct TrustedNotaries {
     TrustedList list;
-    std::string source;   // "the maker's notary (built in)", or the list file's path
+    std::string source;   // the maker's notary, or the list file's path
     std::string problem;  // why the list file could not be used; "" when it was read
 };
 
-// The list file of the settings when one is set, else the built-in list.
+// The list file of the settings when one is set, else the maker's notary that ships with the
+// product.
 TrustedNotaries loadTrustedNotaries(const CheckerSettings& settings);
 
 // The directory's page of a signature ID: the lookup address, one "/", "id/" and the ID.

@@ -14,6 +14,7 @@ set(members
   "vanecli.exe=$<TARGET_FILE:vanecli>"
   "vaneverify.exe=$<TARGET_FILE:vaneverify>"
   "vanecheck.exe=$<TARGET_FILE:vanecheck>"
+  "maker-notary.txt=${bin}/maker-notary.txt"
   "ReadMe.txt=${CMAKE_SOURCE_DIR}/install/payload/ReadMe.txt")
 set(payload_deps vanemark vanecli vaneverify vanecheck)
 if(TARGET zipdll2)

@@ -46,6 +46,10 @@ for p in "${programs[@]}"; do
   fi
   gzip -9n -c "$stage/$p.1" >"$root/usr/share/man/man1/$p.1.gz"
 done
+# The maker's notary, for vaneverify --trusted (the program has it built in as well).
+if [[ " ${programs[*]} " == *" vaneverify "* ]]; then
+  install -D -m 0644 verify/maker-notary.txt "$root/usr/share/$package/maker-notary.txt"
+fi
 cat >"$root/usr/share/doc/$package/copyright" <<TXT
 Quorvane File Signer $version
 Copyright Brantoval. All rights reserved.
@@ -86,6 +90,7 @@ for p in "${programs[@]}"; do
   cp "$stage/$p.1" "$tree/man/man1/"
 done
 cp install/payload/ReadMe.txt "$tree/ReadMe.txt"
+[ -f "$root/usr/share/$package/maker-notary.txt" ] && cp "$root/usr/share/$package/maker-notary.txt" "$tree/bin/"
 tarball="$dist/$package-$version-linux-$arch.tar.gz"
 tar -C "$stage" --owner=0 --group=0 -czf "$tarball" "$package-$version"
 rm -rf "$stage"

@@ -3,23 +3,39 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/files.h"
+#include "trailer/text_fold.h"
 
 namespace {
+
+struct Folded {
+    const uint8_t* data = nullptr;
+    size_t count = 0;
+    bool continues = true;
+};
 
 constexpr size_t kChunk = kDigestingCopyChunk;
 constexpr size_t kChunks = 8;
 
 // Reads and writes the copy on a thread of its own, chunk by chunk, while the calling thread
 // digests each chunk once it has been read; so the digest, the slowest part, never waits for the
-// disk. A buffer is refilled only after the digest has released it.
+// disk. Text is folded on the copying thread too, leaving the digest thread MD5 alone. A buffer
+// is refilled only after the digest has released it.
 class ChunkCopier {
   public:
-    ChunkCopier(FILE* in, FILE* out, int64_t* unprotectedText)
-        : in_(in), out_(out), unprotectedText_(unprotectedText), thread_([this] { run(); }) {}
+    // foldFrom: the fold state to continue from, for text; none for binary.
+    ChunkCopier(FILE* in, FILE* out, int64_t* unprotectedText, std::optional<bool> foldFrom)
+        : in_(in),
+          out_(out),
+          unprotectedText_(unprotectedText),
+          folding_(foldFrom.has_value()),
+          foldContinues_(foldFrom.value_or(true)),
+          folded_(folding_ ? kChunks : 0, std::vector<uint8_t>(kChunk + kFoldSlack)),
+          thread_([this] { run(); }) {}
     ~ChunkCopier() { finish(); }
 
     // Waits for chunk i. False when the copy failed; otherwise data and length (less than a full
@@ -32,6 +48,9 @@ class ChunkCopier {
         length = lengths_[i % kChunks];
         return true;
     }
+
+    // Chunk i folded (after next(i) returned true; text only).
+    const Folded& folded(size_t i) const { return foldedAs_[i % kChunks]; }
 
     // The digest is done with chunk i.
     void release(size_t i) {
@@ -63,6 +82,12 @@ class ChunkCopier {
             const size_t n = std::fread(chunk, 1, kChunk, in_);
             const bool last = n < kChunk;
             const bool readFailed = last && std::ferror(in_);
+            if (folding_) {
+                Folded& f = foldedAs_[i % kChunks];
+                f.data = folded_[i % kChunks].data();
+                f.count = foldText(kernel_, chunk, n, folded_[i % kChunks].data(), foldContinues_);
+                f.continues = foldContinues_;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 lengths_[i % kChunks] = n;
@@ -86,6 +111,11 @@ class ChunkCopier {
     FILE* in_;
     FILE* out_;
     int64_t* unprotectedText_;  // written by the copying thread only, read after finish()
+    const bool folding_;
+    bool foldContinues_;  // the copying thread's fold state
+    const FoldKernel kernel_ = fastestFoldKernel();
+    std::vector<std::vector<uint8_t>> folded_;
+    Folded foldedAs_[kChunks] = {};
     std::vector<std::vector<uint8_t>> buffers_{kChunks, std::vector<uint8_t>(kChunk)};
     size_t lengths_[kChunks] = {};
     std::mutex mutex_;
@@ -129,7 +159,9 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
     }
     CopyResult result = CopyResult::Copied;
     {
-        ChunkCopier copier(in, out, unprotectedText);
+        ChunkCopier copier(
+            in, out, unprotectedText,
+            prefix.textMode() ? std::optional<bool>(prefix.foldContinues()) : std::nullopt);
         int64_t done = 0;
         for (size_t i = 0;; ++i) {
             const uint8_t* data = nullptr;
@@ -138,7 +170,12 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
                 result = CopyResult::Failed;
                 break;
             }
-            prefix.add(data, length);
+            if (prefix.textMode()) {
+                const Folded& f = copier.folded(i);
+                prefix.addFolded(f.data, f.count, length, f.continues);
+            } else {
+                prefix.add(data, length);
+            }
             copier.release(i);
             done += static_cast<int64_t>(length);
             if (progress) {

@@ -1,18 +1,18 @@
 #include "trailer/file_digest.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/files.h"
+#include "trailer/text_fold.h"
 
 std::atomic<int> signAbortRequested{0};
 
 namespace {
 
-constexpr size_t kDigestPiece = sizeof(DigestPrefix::State::folded);
+constexpr size_t kDigestPiece = DigestPrefix::kPiece;
 // Larger than a piece so that a 1 GiB file costs few system calls.
 constexpr size_t kStreamBuffer = 1 << 16;
 
@@ -22,61 +22,19 @@ bool reportAndCheckAbort(const DigestProgress& progress, int64_t done, int64_t t
     return signAbortRequested.load() != 0;
 }
 
-// Folding as text signatures do it: each maximal run of bytes outside 0x21..0x7E becomes one
-// space. A byte is kept when it is printable or follows a printable one (the run's one blank).
 // Each time the folded piece is full it goes to the digest, after report(i) for the input byte i
 // that filled it; report returning true stops the fold (false is returned).
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t kAdd5F = 0x5F5F5F5F5F5F5F5Full;  // sets bit 7 of a 7-bit byte >= 0x21
-constexpr uint64_t kAdd01 = 0x0101010101010101ull;  // sets bit 7 of the byte 0x7F
-constexpr uint64_t kBlanks = 0x2020202020202020ull;
-
-// Folds eight bytes at once when none of them is dropped, which is most of ordinary text.
-inline bool foldEight(const uint8_t* in, uint8_t* out, size_t& previous) {
-    uint64_t x;
-    std::memcpy(&x, in, 8);
-    const uint64_t low7 = x & kLow7;
-    const uint64_t printable = (low7 + kAdd5F) & ~(low7 + kAdd01) & ~x & kHigh;
-    const uint64_t other = ~printable & kHigh;
-    const uint64_t dropped = other & ((other << 8) | (previous ? 0 : 0x80));
-    if (dropped != 0) return false;
-    const uint64_t blanks = (other >> 7) * 0xFF;
-    const uint64_t folded = (x & ~blanks) | (kBlanks & blanks);
-    std::memcpy(out, &folded, 8);
-    previous = printable >> 63;
-    return true;
-}
-
 template <typename Report>
 bool fold(DigestPrefix::State& s, const uint8_t* input, size_t n, Report&& report) {
-    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k..");
+    static const FoldKernel kernel = fastestFoldKernel();
     size_t i = 0;
     while (i < n) {
         // At most one folded byte per input byte, so this many cannot overfill the piece.
         const size_t take = std::min(kDigestPiece - s.used, n - i);
-        const uint8_t* in = input + i;
-        size_t used = s.used;
-        size_t previous = s.inRun ? 0 : 1;
-        size_t k = 0;
-        while (k < take) {
-            if (k + 8 <= take && foldEight(in + k, s.folded + used, previous)) {
-                k += 8;
-                used += 8;
-                continue;
-            }
-            for (const size_t end = std::min(k + 8, take); k < end; ++k) {
-                const uint8_t c = in[k];
-                const size_t printable = static_cast<uint8_t>(c - 0x21) < 0x5E ? 1 : 0;
-                const uint8_t keep = static_cast<uint8_t>(0u - printable);  // 0xFF: printable
-                s.folded[used] = static_cast<uint8_t>((c & keep) | (' ' & ~keep));
-                used += printable | previous;
-                previous = printable;
-            }
-        }
+        bool previous = !s.inRun;
+        s.used += foldText(kernel, input + i, take, s.folded + s.used, previous);
+        s.inRun = !previous;
         i += take;
-        s.used = used;
-        s.inRun = previous == 0;
         if (s.used == kDigestPiece) {
             if (report(i - 1)) return false;
             md5Update(&s.md5, s.folded, s.used);
@@ -117,41 +75,10 @@ int64_t digestText(FILE* file, DigestPrefix::State& s, int64_t done, int64_t siz
     return done;
 }
 
-// Bit 7 of each byte of x that is zero (exact, no carries between bytes).
-uint64_t zeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
-
 }  // namespace
 
 int64_t unprotectedTextBytes(const uint8_t* bytes, size_t n) {
-    constexpr uint64_t kAdd60 = 0x6060606060606060ull;  // sets bit 7 of a 7-bit byte >= 0x20
-    int64_t count = 0;
-    size_t i = 0;
-    while (i + 8 <= n) {
-        // Per-byte counters (one bit each round), summed across the word before they can overflow.
-        uint64_t lanes = 0;
-        for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
-            uint64_t x;
-            std::memcpy(&x, bytes + i, 8);
-            const uint64_t high = x & kHigh;
-            const uint64_t low7 = x & kLow7;
-            const uint64_t control = ~(low7 + kAdd60) & kHigh;
-            const uint64_t del = (low7 + kAdd01) & kHigh;
-            const uint64_t allowed = zeroBytes(x ^ 0x0909090909090909ull) |
-                                     zeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull) |
-                                     zeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull);
-            lanes += (high | ((control | del) & ~high & ~allowed)) >> 7;
-        }
-        // Pairs of lanes into 16-bit lanes (at most 510 each), then their sum (at most 2040).
-        const uint64_t pairs =
-            (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
-        count += static_cast<int64_t>((pairs * 0x0001000100010001ull) >> 48);
-    }
-    for (; i < n; ++i) {
-        const uint8_t c = bytes[i];
-        const bool kept = (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n';
-        count += kept ? 0 : 1;
-    }
-    return count;
+    return static_cast<int64_t>(countUnprotectedText(fastestFoldKernel(), bytes, n));
 }
 
 DigestPrefix::DigestPrefix(bool textMode) : textMode_(textMode) { md5Init(&state_.md5); }
@@ -163,6 +90,17 @@ void DigestPrefix::add(const uint8_t* bytes, size_t count) {
     } else {
         md5Update(&state_.md5, bytes, count);
     }
+}
+
+void DigestPrefix::addFolded(const uint8_t* folded, size_t foldedCount, size_t inputCount,
+                             bool foldContinuesAfter) {
+    bytes_ += static_cast<int64_t>(inputCount);
+    if (state_.used > 0) {
+        md5Update(&state_.md5, state_.folded, state_.used);
+        state_.used = 0;
+    }
+    md5Update(&state_.md5, folded, foldedCount);
+    state_.inRun = !foldContinuesAfter;
 }
 
 void DigestPrefix::finish(uint8_t digest16[16]) const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "crypto/md5.h"
+#include "trailer/text_fold.h"
 
 // Called with (bytes done, total bytes) as the digest runs. The windowed signer dispatches its
 // pending window messages here, which is how an abort request arrives.
@@ -33,15 +34,26 @@ class DigestPrefix {
   public:
     explicit DigestPrefix(bool textMode);
     void add(const uint8_t* bytes, size_t count);
+    // Adds text that the caller folded (foldText, starting from foldContinues()), standing for
+    // inputCount bytes of the file; foldContinuesAfter is what foldText left in its state. Lets
+    // a copying thread fold while this one digests.
+    void addFolded(const uint8_t* folded, size_t foldedCount, size_t inputCount,
+                   bool foldContinuesAfter);
+    // The fold state at the end of what was added: whether the last byte was printable.
+    bool foldContinues() const { return !state_.inRun; }
     int64_t bytes() const { return bytes_; }
     bool textMode() const { return textMode_; }
     // The digest of the bytes added so far, as fileDigest gives it for a file of just them.
     void finish(uint8_t digest16[16]) const;
 
-    // Folding state shared with fileDigest.
+    // Text goes to the digest in pieces of this many folded bytes, binary files in pieces of this
+    // many bytes.
+    static constexpr size_t kPiece = 2000;
+
+    // Folding state shared with fileDigest; the folding stores whole vectors past its end.
     struct State {
         Md5Context md5;
-        uint8_t folded[2000];
+        uint8_t folded[kPiece + kFoldSlack];
         size_t used = 0;
         bool inRun = false;
     };

@@ -118,7 +118,7 @@ std::string blanksAsSigned(const std::string& text) {
 
 }  // namespace
 
-SignerStatement readSignerStatement(const std::string& block) {
+SignerStatement readSignerStatement(const std::string& block, bool lineEndsMayHaveChanged) {
     constexpr std::string_view start = "-----Signer Information (Not notarized)-----";
     constexpr std::string_view end = "-----End Signer Information-----";
     std::vector<std::string> lines;
@@ -127,8 +127,17 @@ SignerStatement readSignerStatement(const std::string& block) {
         if (eol == std::string::npos) eol = block.size();
         lines.push_back(block.substr(pos, eol - pos));
         pos = eol;
+        // CR CR LF is what a CR LF becomes when a transfer adds a CR before every LF.
+        if (lineEndsMayHaveChanged && block.compare(pos, 3, "\r\r\n") == 0) ++pos;
         if (pos < block.size() && block[pos] == '\r') ++pos;
         if (pos < block.size() && block[pos] == '\n') ++pos;
+    }
+    // Every line end doubled leaves an empty line after each line the signer wrote.
+    bool doubled = lineEndsMayHaveChanged && lines.size() > 1;
+    for (size_t k = 1; k < lines.size() && doubled; k += 2) doubled = lines[k].empty();
+    if (doubled) {
+        for (size_t k = 1; 2 * k < lines.size(); ++k) lines[k] = std::move(lines[2 * k]);
+        lines.resize((lines.size() + 1) / 2);
     }
     SignerStatement s;
     size_t i = 0;
@@ -213,7 +222,7 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
         checkCertificates(report, certificateBytes, now);
     } else if (t.certBlock == 'U') {
         report.hasSignerStatement = true;
-        report.signer = readSignerStatement(certificateBytes);
+        report.signer = readSignerStatement(certificateBytes, textMode);
     }
     return report;
 }

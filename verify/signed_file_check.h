@@ -69,5 +69,6 @@ using ReadWatch = std::function<bool(int64_t position, int64_t size)>;
 VerifyReport verifySignedFile(const std::string& path, int64_t now, const ReadWatch& watch);
 
 // The signer information block as the signers write it; text that is not one is taken whole as
-// the information.
-SignerStatement readSignerStatement(const std::string& block);
+// the information. lineEndsMayHaveChanged (a text-mode signature, which does not cover them):
+// CR CR LF counts as one line end, and line ends doubled throughout count once.
+SignerStatement readSignerStatement(const std::string& block, bool lineEndsMayHaveChanged = false);

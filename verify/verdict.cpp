@@ -16,6 +16,9 @@ const VerdictText kTexts[] = {
     {"unsigned", "not signed", "Not signed: the file carries no signature", kExitUnsigned,
      VerdictTone::Caution},
     {"error", "error", "The file cannot be read", kExitError, VerdictTone::Bad},
+    {"error", "valid, but not looked up",
+     "Valid, but the directory could not be asked about the signer", kExitError,
+     VerdictTone::Caution},
 };
 
 // Higher outweighs lower when several files are checked in one run.

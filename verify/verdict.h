@@ -20,6 +20,7 @@ enum class Verdict {
     Revoked,             // the signature ID was revoked before the file was signed
     Unsigned,            // no signature trailer at all
     ReadError,           // the file cannot be read
+    LookupFailed,        // the directory had to be asked about the signer and could not be
 };
 
 // How a window marks a verdict: a good result, one to look at twice, or a bad one.

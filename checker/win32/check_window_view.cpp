@@ -25,6 +25,7 @@ int iconOf(const CheckedFile& file) {
         case Verdict::Changed:
         case Verdict::Revoked:
         case Verdict::ReadError: return IDI_RESULT_CHANGED;
+        case Verdict::LookupFailed: return IDI_RESULT_UNTRUSTED;
         case Verdict::DataAfterSignature: return IDI_RESULT_APPENDED;
         case Verdict::Unsigned: return IDI_RESULT_UNSIGNED;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -291,4 +292,25 @@ TEST(CheckerCommandLine, OneFileOrHelpOrVersion) {
         EXPECT_EQ(o.help, c.help);
         EXPECT_EQ(o.version, c.version);
     }
+}
+
+TEST(CheckWindow, WithoutAListTheMakersNotaryIsTrusted) {
+    const TrustedNotaries maker = loadTrustedNotaries(CheckerSettings());
+    EXPECT_EQ(maker.problem, "");
+    ASSERT_EQ(maker.list.notaryKeys.size(), 1u);
+    EXPECT_NE(std::find(maker.list.notaries.begin(), maker.list.notaries.end(),
+                        maker.list.notaryKeys[0].id),
+              maker.list.notaries.end());
+    EXPECT_EQ(maker.source, "the maker's notary, Brantoval Digital Notary (built in)");
+
+    // A file notarized by another notary is valid, but not notarized by a trusted one.
+    SignedFile f;
+    f.content = "Dear reader,\r\n";
+    f.flags = TRAILER_NOTARIZED;
+    f.certificate = certificate(testKey(0), testKey(1), 7);
+    Checker k(maker);
+    k.check(saved(sign(f)));
+    EXPECT_EQ(k.window.checked.verdict, Verdict::Untrusted);
+    EXPECT_EQ(k.window.trustedLine,
+              "Trusted notaries: the maker's notary, Brantoval Digital Notary (built in)");
 }

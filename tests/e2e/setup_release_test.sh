@@ -41,7 +41,7 @@ install_unattended
 check "unattended setup exits 0" [ "$status" -eq 0 ]
 check "it reports what it did" grep -q "^installed" "$work/setup.err"
 check "and asked nothing (the completion text is on standard error)" grep -q "^Installation Complete: " "$work/setup.err"
-for f in vanemark.exe vanecli.exe vanecheck.exe vaneverify.exe ReadMe.txt deinst.lst; do
+for f in vanemark.exe vanecli.exe vanecheck.exe vaneverify.exe maker-notary.txt ReadMe.txt deinst.lst; do
   check "installed $f" [ -f "$unix_folder/$f" ]
 done
 

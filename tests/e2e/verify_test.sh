@@ -182,6 +182,21 @@ check "JSON mode" [ "$(json_field "$first" mode)" = binary ]
 check "JSON keeps the non-ASCII name" [ "$(json_field "$(tail -n 1 <<<"$o")" file)" = "$(hostpath "$work/geprüft ü.txt")" ]
 
 for s in TempDir UnnotaName UnnotaXInfo SerialNumber; do run testkit settings delete "$settings_key" "$s" >/dev/null 2>&1 || true; done
+# --- several files at once: the same report in the same order, the same exit code ---
+many=()
+for i in 1 2 3 4 5 6; do
+  for f in u.bin c.txt changed.bin in.txt u.txt; do many+=("$(hostpath "$work/$f")"); done
+done
+verify "${many[@]}"
+sequential="$o" sequential_status="$status"
+verify -j 4 "${many[@]}"
+check "-j 4 reports as a sequential run" [ "$o" = "$sequential" ]
+check "-j 4 exits as a sequential run" [ "$status" -eq "$sequential_status" -a "$status" -eq 1 ]
+verify -j 0 --json "${many[@]}"
+check "-j 0 gives every file its object" [ "$(count_of "$o" '"file":')" -eq 30 ]
+verify -j x "$(hostpath "$work/u.bin")"
+check "-j without a number is a usage error" [ "$status" -eq 4 ]
+
 # --- streams: verdicts on standard output, read errors on standard error ---
 verify_split "$(hostpath "$work/u.bin")" "$(hostpath "$work/missing.bin")" "$(hostpath "$work/in.txt")"
 check "verdicts stay on standard output" [ "$(count_of "$o" "$(hostpath "$work")")" -eq 2 ]

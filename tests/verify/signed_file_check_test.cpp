@@ -88,7 +88,7 @@ TEST(SignedFileCheck, EveryModeAndCertificateBlockVerifies) {
 }
 
 TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
-    const std::string signer = signerBlock("Alice Author", "Main St. 1, Town  ");
+    const std::string signer = signerBlock("Alice Author", "Main St. 1\r\nTown  ");
     const std::string list = certificate(testKey(0), testKey(1), 7);
     struct Transform {
         const char* what;
@@ -100,6 +100,13 @@ TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
          false},
         {"wider blank runs", [](const std::string& s) { return replaceAll(s, " ", "   "); }, false},
         {"blanks after the end", [](const std::string& s) { return s + "\r\n\r\n  "; }, true},
+        {"doubled CRs", [](const std::string& s) { return replaceAll(s, "\r\n", "\r\r\n"); },
+         false},
+        {"doubled line ends",
+         [](const std::string& s) { return replaceAll(s, "\r\n", "\r\n\r\n"); }, false},
+        {"doubled LFs",
+         [](const std::string& s) { return replaceAll(replaceAll(s, "\r\n", "\n"), "\n", "\n\n"); },
+         false},
     };
     for (const auto& cert : {std::make_pair(signer, 0u), std::make_pair(list, TRAILER_NOTARIZED)}) {
         for (TrailerVariant variant : {TrailerVariant::Console, TrailerVariant::Windowed}) {
@@ -122,6 +129,7 @@ TEST(SignedFileCheck, TextModeSurvivesLineEndsAndBlanksBinaryDoesNot) {
                     EXPECT_EQ(r.notaries.size(), 1u);
                 } else {
                     EXPECT_EQ(r.signer.name, "Alice Author");
+                    EXPECT_EQ(r.signer.information, "Main St. 1\nTown");
                 }
                 EXPECT_EQ(verifyBytes(t.apply(binary)).status, VerifyStatus::Invalid);
             }

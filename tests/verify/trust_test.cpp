@@ -115,7 +115,8 @@ TEST(TrustedList, ASignerEntryTrustsThatKeysOwnFilesOnly) {
     const VerifyReport aliceFile = verifyBytes(sign(own));
     ASSERT_EQ(aliceFile.status, VerifyStatus::Valid);
 
-    const TrustedList asSigner{{alice}, {}}, asNotary{{}, {alice}}, malloryItself{{mallory}, {}};
+    const TrustedList asSigner{{alice}, {}, {}}, asNotary{{}, {alice}, {}},
+        malloryItself{{mallory}, {}, {}};
     EXPECT_FALSE(signatureTrusted(malloryFile, asSigner));
     EXPECT_TRUE(signatureTrusted(aliceFile, asSigner));
     EXPECT_TRUE(signatureTrusted(malloryFile, asNotary));
@@ -127,7 +128,7 @@ TEST(TrustedList, ASignerEntryTrustsThatKeysOwnFilesOnly) {
 // A certificate counts for trust only when the file was signed within the certificate's own
 // validity, and only once.
 TEST(TrustedList, ACertificateCountsOnlyWhileItWasValid) {
-    const TrustedList notary{{}, {idOf(testKey(1))}};
+    const TrustedList notary{{}, {idOf(testKey(1))}, {}};
     const std::string old =
         certificate(testKey(0), testKey(1), 7, "Certified.\r\n", 946684800, 978307200);
     struct Case {

@@ -46,7 +46,7 @@ TEST(VerifyCli, VerdictsAndTheirExitCodes) {
     f.content = "content\r\n";
     const VerifyReport valid = verifyBytes(sign(f));
     const TrustedList none;
-    const TrustedList own{{valid.signatureId}, {}};
+    const TrustedList own{{valid.signatureId}, {}, {}};
     struct Case {
         VerifyReport report;
         const TrustedList* trusted;

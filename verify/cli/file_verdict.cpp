@@ -13,3 +13,14 @@ FileVerdict judgeFile(const std::string& file, VerifyReport report, const Truste
     v.result = verdictText(v.verdict).name;
     return v;
 }
+
+void addLookup(FileVerdict& v, const LookupResult& lookup, bool required) {
+    v.lookedUp = true;
+    v.lookup = lookup;
+    if (required && lookup.state == LookupState::Unreachable &&
+        v.report.status == VerifyStatus::Valid) {
+        v.verdict = Verdict::LookupFailed;
+        v.exitCode = verdictText(v.verdict).exitCode;
+        v.result = verdictText(v.verdict).name;
+    }
+}

@@ -84,6 +84,17 @@ std::string jsonReport(const FileVerdict& v) {
     Object o;
     o.field("file", v.file).field("result", v.result).number("exitCode", v.exitCode);
     o.field("reason", r.reason);
+    if (v.lookedUp) {
+        static const char* const kStates[] = {"confirmed", "revoked", "pending", "unknown",
+                                              "unreachable"};
+        Object lookup;
+        lookup.field("state", kStates[static_cast<int>(v.lookup.state)])
+            .field("directoryState", v.lookup.stateText)
+            .field("name", v.lookup.name);
+        if (v.lookup.revokedAt >= 0) lookup.number("revokedAt", v.lookup.revokedAt);
+        lookup.field("detail", v.lookup.detail);
+        o.raw("lookup", lookup.done());
+    }
     if (r.trailerRead) {
         const TrailerLayout& t = r.layout;
         o.field("signatureId", r.signatureId)

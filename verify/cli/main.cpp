@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include "verify/cli/text_report.h"
 #include "verify/cli/verify_options.h"
 #include "verify/signed_file_check.h"
+#include "verify/id_lookup.h"
+#include "verify/maker_notary.h"
+#include "verify/revocation_list.h"
 #include "verify/trusted_list.h"
 
 namespace {
@@ -36,10 +40,67 @@ bool readTrusted(const VerifyOptions& options, TrustedList& trusted) {
     return false;
 }
 
-FileVerdict checkFile(const std::string& file, const TrustedList* trusted) {
+// What the run checks each file against besides its own trailer.
+struct Checks {
+    const TrustedList* trusted = nullptr;  // --trusted, or none
+    const RevocationList* revoked = nullptr;
+    std::string lookupUrl;  // "" without --lookup
+    bool requireLookup = false;
+};
+
+// The directory is asked once per signature ID, however many files carry it.
+class LookupCache {
+  public:
+    LookupResult get(const std::string& url, const std::string& id) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (auto found = answers_.find(id); found != answers_.end()) return found->second;
+        }
+        LookupResult result = lookupSignatureId(url, id);
+        std::lock_guard<std::mutex> hold(lock_);
+        return answers_.emplace(id, result).first->second;
+    }
+
+  private:
+    std::mutex lock_;
+    std::map<std::string, LookupResult> answers_;
+};
+
+FileVerdict checkFile(const std::string& file, const Checks& checks, LookupCache& lookups) {
     VerifyReport report = file == "-" ? verifyStandardInput(platform::nowSeconds())
                                       : verifySignedFile(file, platform::nowSeconds());
-    return judgeFile(file, std::move(report), trusted);
+    if (checks.revoked != nullptr && report.status == VerifyStatus::Valid) {
+        applyRevocation(report, revocationTime(*checks.revoked, report.signatureId),
+                        "the revocation list");
+    }
+    LookupResult lookup;
+    const bool ask = !checks.lookupUrl.empty() && report.status == VerifyStatus::Valid;
+    if (ask) {
+        lookup = lookups.get(checks.lookupUrl, report.signatureId);
+        applyLookup(report, lookup);
+    }
+    FileVerdict verdict = judgeFile(file, std::move(report), checks.trusted);
+    if (ask) addLookup(verdict, lookup, checks.requireLookup);
+    return verdict;
+}
+
+// Reads the revocation list and checks its signature; false after saying why.
+bool readRevoked(const VerifyOptions& options, const TrustedList& trusted, RevocationList& list) {
+    std::vector<NotaryKey> keys = trusted.notaryKeys;
+    TrustedList maker;
+    std::string why;
+    if (makerNotary(maker, why)) {
+        keys.insert(keys.end(), maker.notaryKeys.begin(), maker.notaryKeys.end());
+    } else if (!options.quiet) {
+        std::fprintf(stderr, "vaneverify: %s\n", why.c_str());
+    }
+    const int read = readRevocationList(options.revokedFile, keys, platform::nowSeconds(), list);
+    if (read == kRevocationListRead) return true;
+    if (!options.quiet) {
+        std::fprintf(stderr, "vaneverify: %s: %s\n", options.revokedFile.c_str(),
+                     revocationListProblem(read));
+    }
+    return false;
 }
 
 // A read error goes to standard error, so that standard output holds verdicts only; JSON still
@@ -58,7 +119,8 @@ void show(const VerifyOptions& options, const FileVerdict& verdict) {
 }
 
 // Checks the files on several threads; each is shown as soon as it and all before it are done.
-int checkAll(const VerifyOptions& options, const TrustedList* trusted) {
+int checkAll(const VerifyOptions& options, const Checks& checks) {
+    LookupCache lookups;
     const size_t count = options.files.size();
     unsigned workers = options.jobs == 0 ? platform::processorsAvailable() : options.jobs;
     workers = static_cast<unsigned>(std::min<size_t>(std::max(workers, 1u), count));
@@ -68,7 +130,7 @@ int checkAll(const VerifyOptions& options, const TrustedList* trusted) {
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < count;) {
-            FileVerdict verdict = checkFile(options.files[i], trusted);
+            FileVerdict verdict = checkFile(options.files[i], checks, lookups);
             std::lock_guard<std::mutex> hold(lock);
             done[i] = std::move(verdict);
             ready.notify_one();
@@ -85,7 +147,7 @@ int checkAll(const VerifyOptions& options, const TrustedList* trusted) {
     }
     if (threads.empty()) {
         for (size_t i = 0; i < count; ++i) {
-            const FileVerdict verdict = checkFile(options.files[i], trusted);
+            const FileVerdict verdict = checkFile(options.files[i], checks, lookups);
             exitCode = combinedExitCode(exitCode, verdict.exitCode);
             show(options, verdict);
         }
@@ -123,5 +185,16 @@ int main(int argc, char** argv) {
     }
     TrustedList trusted;
     if (!options.trustedFile.empty() && !readTrusted(options, trusted)) return kExitError;
-    return checkAll(options, options.trustedFile.empty() ? nullptr : &trusted);
+    Checks checks;
+    checks.trusted = options.trustedFile.empty() ? nullptr : &trusted;
+    RevocationList revoked;
+    if (!options.revokedFile.empty()) {
+        if (!readRevoked(options, trusted, revoked)) return kExitError;
+        checks.revoked = &revoked;
+    }
+    if (options.lookup) {
+        checks.lookupUrl = options.lookupUrl.empty() ? configuredLookupUrl() : options.lookupUrl;
+        checks.requireLookup = options.requireLookup;
+    }
+    return checkAll(options, checks);
 }

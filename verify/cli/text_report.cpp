@@ -76,6 +76,7 @@ std::string textReport(const FileVerdict& v) {
     out += verdictText(v.verdict).label;
     if (!r.reason.empty()) out += ": " + printable(r.reason);
     out += "\n";
+    if (v.lookedUp) out += "  directory: " + printable(lookupText(v.lookup)) + "\n";
     if (!r.signatureVerified || r.status != VerifyStatus::Valid) return out;
     for (const std::string& note : r.notes) out += "  note: " + note + "\n";
     const TrailerLayout& t = r.layout;

@@ -11,15 +11,23 @@ const char* const kVerifyUsageText =
     "                  trusts that key's own files, \"notary:ID\" every key the notary\n"
     "                  certified; a valid signature trusted by neither is \"valid, untrusted\"\n"
     "  -j N            check N files at once (0: one per processor); output keeps their order\n"
+    "  --revoked FILE  a signed revocation list of a notary (checked with the keys of\n"
+    "                  --trusted or the maker's notary): a signature ID it lists as revoked\n"
+    "                  before the file was signed does not verify\n"
+    "  --lookup [URL]  then ask the Signature ID directory about each signer (URL, else\n"
+    "                  QVN_LOOKUP_URL, else the setting LookupUrl); revoked before the file\n"
+    "                  was signed: 1; unreachable (10 seconds at most): a note\n"
+    "  --require-lookup  with --lookup: a directory that cannot be asked gives 4\n"
     "  --help          this text\n"
     "  --version       the program's version\n"
     "\n"
-    "Exit codes (several files: the first of 1, 4, 2, 3 that any file has, else 0):\n"
+    "Exit codes (several files: 1 when any file has it, else 4, else 2, else 3, else 0):\n"
     "  0  every file valid (and trusted when --trusted is given)\n"
     "  1  a signature does not verify (changed content, damaged trailer, bad certificate)\n"
     "  2  a file carries no signature trailer\n"
     "  3  valid but untrusted\n"
-    "  4  usage or read error\n";
+    "  4  usage or read error (also a revocation list that does not verify, and a\n"
+    "     directory that cannot be asked with --require-lookup)\n";
 
 namespace {
 
@@ -72,8 +80,15 @@ VerifyOptions parseVerifyCommandLine(const std::vector<std::string>& args) {
             o.version = true;
         } else if (a == "--require-lookup") {
             o.requireLookup = true;
+        } else if (a == "--lookup") {
+            // The URL is optional: a following argument that is one is taken as it.
+            o.lookup = true;
+            if (i + 1 < args.size() && args[i + 1].find("://") != std::string::npos)
+                o.lookupUrl = args[++i];
+        } else if (a.compare(0, 9, "--lookup=") == 0) {
+            o.lookup = true;
+            o.lookupUrl = a.substr(9);
         } else if (optionValue(args, i, "--trusted", o.trustedFile, o.problem) ||
-                   optionValue(args, i, "--lookup", o.lookupUrl, o.problem) ||
                    optionValue(args, i, "--revoked", o.revokedFile, o.problem)) {
         } else if (a.compare(0, 2, "-j") == 0) {
             value = a.substr(2);
@@ -93,6 +108,7 @@ VerifyOptions parseVerifyCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (!o.problem.empty()) return o;
+    if (o.requireLookup && !o.lookup) o.problem = "--require-lookup needs --lookup";
     if (!o.help && !o.version && o.files.empty() && o.problem.empty()) o.problem = "no file given";
     return o;
 }

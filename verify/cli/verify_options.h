@@ -13,7 +13,8 @@ struct VerifyOptions {
     bool version = false;
     std::string trustedFile;  // "" when not given
     unsigned jobs = 1;        // files checked at once; 0: one per processor the program may use
-    std::string lookupUrl;    // the directory to ask about each signer, "" when not given
+    bool lookup = false;      // ask the directory about each signer
+    std::string lookupUrl;    // where; "" for the configured one
     bool requireLookup = false;
     std::string revokedFile;         // a signed revocation list, "" when not given
     std::vector<std::string> files;  // "-" is standard input

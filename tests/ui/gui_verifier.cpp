@@ -389,6 +389,19 @@ void verifier(const std::string& exe) {
     check(!IsWindowVisible(GetDlgItem(w, IDC_CHECK_CANCEL)), "Cancel is hidden again");
     checkEqual(iconColour(w), "", "no icon for a cancelled check");
     screenshot(w, "large-file-cancelled");
+
+    // Open another file: the Open dialog chooses the next one.
+    press(w, IDC_CHECK_OPEN);
+    if (chooseInFileDialog("Verify the Signature of a File", files + "signed.zip", "open-dialog")) {
+        // The cancelled check's line stays until the new check has begun.
+        for (int waited = 0; waited < 10000 && itemText(w, IDC_CHECK_FILE) != "File: signed.zip";
+             waited += 100) {
+            Sleep(100);
+        }
+        checkEqual(itemText(w, IDC_CHECK_FILE), "File: signed.zip", "the chosen file's name");
+        checkEqual(waitResult(w), verdictText(Verdict::Untrusted).line,
+                   "the chosen file is checked");
+    }
     press(w, IDCANCEL);
     check(p.ended(), "the window closes");
     DeleteFileA(huge.c_str());

@@ -15,8 +15,11 @@ set(members
   "vanemark.exe=$<TARGET_FILE:vanemark>"
   "vanecli.exe=$<TARGET_FILE:vanecli>"
   "vanesign.exe=$<TARGET_FILE:vanesign>"
+  "vaneverify.exe=$<TARGET_FILE:vaneverify>"
+  "vanecheck.exe=$<TARGET_FILE:vanecheck>"
+  "maker-notary.txt=${bin}/maker-notary.txt"
   "ReadMe.txt=${CMAKE_BINARY_DIR}/ReadMe.txt")
-set(payload_deps vanemark vanecli vanesign)
+set(payload_deps vanemark vanecli vanesign vaneverify vanecheck)
 if(TARGET zipdll2)
   list(APPEND members "zipdll2.dll=$<TARGET_FILE:zipdll2>")
   list(APPEND payload_deps zipdll2)

@@ -63,6 +63,9 @@ ScriptScope productScriptScope(InstallerSystem& system, const std::string& scrip
                    system.uninstallKeyParent() + "\\" + kUninstallKeyName, false);
     // The top of the signer's settings keys, and everything below it.
     scope.allowKey(platform::RootKey::CurrentUser, kUserSettingsKeys[2], true);
+    // The file manager's "Verify signature" verb and its command key.
+    scope.allowKey(platform::RootKey::ClassesRoot,
+                   system.verbKeyParent() + "\\" + kVerbKeyName, true);
     return scope;
 }
 
@@ -172,6 +175,7 @@ class Installation {
             return rollBack(scriptPath);
         }
         if (!submenu()) return rollBack(scriptPath);
+        if (choices.verifyVerb) writeVerifyVerb();
 
         for (const char* key : kUserSettingsKeys) script_.writeLine(std::string("UKCU:") + key);
         script_.close();
@@ -228,6 +232,27 @@ class Installation {
         key.writeNumber("NoRepair", 1);
         key.writeNumber("EstimatedSize", installedKilobytes(script_));
         system_.note("uninstall entry HKEY_LOCAL_MACHINE\\" + keyPath);
+    }
+
+    // "Verify signature" in the file manager's menu of every file, starting the verifier window on
+    // the file. Its command key is listed first: a key with subkeys cannot be deleted. Failures
+    // are silent, as the uninstall entry's are.
+    void writeVerifyVerb() {
+        const std::string verb = system_.verbKeyParent() + "\\" + kVerbKeyName;
+        const std::string command = verb + "\\command";
+        platform::SettingsKey commandKey =
+            platform::SettingsKey::create(platform::RootKey::ClassesRoot, command);
+        if (!commandKey.isOpen()) return;
+        script_.writeLine("HKCR:" + command);
+        script_.writeLine("HKCR:" + verb);
+        const std::string program = installFolder_ + kVerifierProgram;
+        // Both quoted: the program's folder and the file's name may hold blanks.
+        commandKey.writeText("", "\"" + program + "\" \"%1\"");
+        platform::SettingsKey verbKey =
+            platform::SettingsKey::create(platform::RootKey::ClassesRoot, verb);
+        verbKey.writeText("", kVerbMenuText);
+        verbKey.writeText("Icon", program);
+        system_.note("file manager verb HKEY_CLASSES_ROOT\\" + verb);
     }
 
     // The uninstaller as the uninstall commands name it: quoted when its path holds a blank, so

@@ -24,6 +24,12 @@ inline constexpr char kSubmenuName[] = "QVN File Signer";
 inline constexpr char kUninstallKeyParent[] =
     "Software\\microsoft\\windows\\CurrentVersion\\Uninstall";
 inline constexpr char kUninstallKeyName[] = "QVN File Signer";
+// The file manager's "Verify signature" verb for every file, under HKEY_CLASSES_ROOT: the verb's
+// key below the verb parent, its command key below that.
+inline constexpr char kVerbKeyParent[] = "*\\shell";
+inline constexpr char kVerbKeyName[] = "QVNVerify";
+inline constexpr char kVerbMenuText[] = "Verify signature";
+inline constexpr char kVerifierProgram[] = "vanecheck.exe";
 // The settings keys of the windowed signer, deepest first.
 inline constexpr const char* kUserSettingsKeys[] = {
     "Software\\Brantoval\\QVN File Signer\\VANEMARK\\QVN File Signer",
@@ -48,6 +54,8 @@ class InstallerSystem {
     virtual std::string uninstallKeyParent() { return kUninstallKeyParent; }
     // True while the windowed signer runs in this session.
     virtual bool signerRunning();
+    // The HKEY_CLASSES_ROOT key below which the file manager's verb is made.
+    virtual std::string verbKeyParent() { return kVerbKeyParent; }
     // One line of what the installer did (unattended runs print it).
     virtual void note(const std::string& line) { (void)line; }
 };

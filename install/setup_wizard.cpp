@@ -18,6 +18,7 @@ std::vector<std::string> SetupPage::optionLines() const {
     std::vector<std::string> lines;
     if (choices_.desktopShortcut) lines.push_back("*  Place a shortcut icon on the Desktop.");
     if (choices_.startMenuItem) lines.push_back("*  Add a menu item to the Start Menu.");
+    if (choices_.verifyVerb) lines.push_back(std::string("*  ") + kVerifyVerbOptionText);
     return lines;
 }
 
@@ -37,6 +38,7 @@ bool runSetupWizard(ui::Ui& ui, SetupChoices& choices,
         if (page == 1) model.folderField = kDefaultInstallFolder;
         model.desktopBox = choices.desktopShortcut;
         model.startMenuBox = choices.startMenuItem;
+        model.verifyVerbBox = choices.verifyVerb;
         ui.runDialog(model);
         switch (model.action) {
             case PageAction::Cancel: return false;
@@ -51,6 +53,7 @@ bool runSetupWizard(ui::Ui& ui, SetupChoices& choices,
                 if (page == 2) {
                     choices.desktopShortcut = model.desktopBox;
                     choices.startMenuItem = model.startMenuBox;
+                    choices.verifyVerb = model.verifyVerbBox;
                 }
                 if (page == 3) return true;
                 ++page;

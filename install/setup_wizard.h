@@ -1,4 +1,4 @@
-// The installer's three wizard pages: the install folder, the two shortcut options, and a summary.
+// The installer's three wizard pages: the install folder, the options, and a summary.
 // The pages are dialog models shown through the Ui; the views render them and set the action.
 #pragma once
 
@@ -12,6 +12,9 @@ namespace install {
 
 inline constexpr char kSetupTitle[] = "Quorvane File Signer - Setup";
 inline constexpr char kDefaultInstallFolder[] = "c:\\Program Files\\Brantoval\\QVN File Signer\\";
+// The options page's and the summary's text of the file manager's verb.
+inline constexpr char kVerifyVerbOptionText[] =
+    "Add \"Verify signature\" to the file manager's menu of every file.";
 // Longest install folder taken from the folder field (a separator may still be added).
 inline constexpr size_t kMaxInstallFolder = 259;
 
@@ -20,11 +23,12 @@ struct SetupChoices {
     std::string installFolder;  // ends with a separator
     bool desktopShortcut = true;
     bool startMenuItem = true;
+    bool verifyVerb = true;  // "Verify signature" in the file manager's menu of every file
 };
 
 enum class PageAction { Next, Back, Cancel };
 
-// One page. Page 1 edits folderField, page 2 the two boxes, page 3 shows optionLines().
+// One page. Page 1 edits folderField, page 2 the option boxes, page 3 shows optionLines().
 class SetupPage : public ui::DialogModel {
   public:
     SetupPage(int number, const SetupChoices& choices) : number_(number), choices_(choices) {}
@@ -38,6 +42,7 @@ class SetupPage : public ui::DialogModel {
     std::string folderField;
     bool desktopBox = false;
     bool startMenuBox = false;
+    bool verifyVerbBox = false;
     PageAction action = PageAction::Cancel;  // what closed the page
 
   private:

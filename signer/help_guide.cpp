@@ -23,6 +23,7 @@ const char* helpGuideSection(int topic) {
         case kHelpPassPhrase: return "pass-phrase";
         case kHelpUnnotarizedInformation: return "unnotarized-information";
         case kHelpAbout: return "about";
+        case kHelpVerifier: return "verify-signature";
         case kHelpValidityPeriod: return "validity-period";
         case kHelpEntropy: return "mouse-entropy";
         case kHelpGenerationStatus: return "generation-status";

@@ -20,5 +20,7 @@ inline constexpr int kHelpGenerationSummary = 13;
 inline constexpr int kHelpPassPhrase = 20;
 inline constexpr int kHelpUnnotarizedInformation = 21;
 inline constexpr int kHelpAbout = 22;
+// The verifier window, a program of its own that opens the same guide.
+inline constexpr int kHelpVerifier = 23;
 
 inline constexpr const char* kHelpFileName = "vanemark.hlp";

@@ -61,11 +61,11 @@ struct FileDialogRequest {
     std::string fileName;  // preset in the name box
     std::string defaultExtension;
     bool allowMultiple = false;
-    bool mustExist = true;       // open: the file must exist; save: ask before replacing
-    std::string checkBoxText;    // empty: no check box
-    bool checkBoxState = false;  // initial state in, final state out
-    int helpTopic = 0;           // non-zero: a Help button beside the check box, and F1
-    std::string okButtonText;    // empty: the dialog's own
+    bool mustExist = true;           // open: the file must exist; save: ask before replacing
+    std::string checkBoxText;        // empty: no check box
+    bool checkBoxState = false;      // initial state in, final state out
+    int helpTopic = 0;               // non-zero: a Help button beside the check box, and F1
+    std::string okButtonText;        // empty: the dialog's own
     size_t selectionBufferSize = 0;  // bytes for the selected names; 0: the view's default
     // A read-only field under the file list with this label, kept up to date by wildCardText
     // from the current folder (with its separator), the name box's text and the chosen filter;
@@ -145,6 +145,16 @@ class Ui {
     }
     // Opens the program's help file: topic 0 is its contents.
     virtual void showHelp(int topic) { (void)topic; }
+    // Puts the text on the clipboard, for pasting elsewhere; false when it cannot be put there.
+    virtual bool copyToClipboard(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // Opens a web address in the browser; false when none could be started.
+    virtual bool openInBrowser(const std::string& address) {
+        (void)address;
+        return false;
+    }
 };
 
 // A progress display (a bar with an optional line of text).

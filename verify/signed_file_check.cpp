@@ -229,6 +229,21 @@ VerifyReport verifySignedSource(ByteSource& source, int64_t now) {
 
 namespace {
 
+// The file's reads, each reported to the watch, which may refuse the next one.
+class WatchedSource : public ByteSource {
+  public:
+    WatchedSource(ByteSource& inner, const ReadWatch& watch) : inner_(inner), watch_(watch) {}
+    int64_t size() const override { return inner_.size(); }
+    bool readAt(int64_t offset, void* out, size_t count) override {
+        if (!inner_.readAt(offset, out, count)) return false;
+        return watch_(offset + static_cast<int64_t>(count), inner_.size());
+    }
+
+  private:
+    ByteSource& inner_;
+    const ReadWatch& watch_;
+};
+
 VerifyReport verifyOpened(FileByteSource& source, FileOpenResult opened, int64_t now) {
     VerifyReport report;
     switch (opened) {
@@ -250,6 +265,14 @@ VerifyReport verifyOpened(FileByteSource& source, FileOpenResult opened, int64_t
 VerifyReport verifySignedFile(const std::string& path, int64_t now) {
     FileByteSource source;
     return verifyOpened(source, source.open(path), now);
+}
+
+VerifyReport verifySignedFile(const std::string& path, int64_t now, const ReadWatch& watch) {
+    FileByteSource source;
+    const FileOpenResult opened = source.open(path);
+    if (opened != FileOpenResult::Opened || !watch) return verifyOpened(source, opened, now);
+    WatchedSource watched(source, watch);
+    return verifySignedSource(watched, now);
 }
 
 VerifyReport verifyStandardInput(int64_t now) {

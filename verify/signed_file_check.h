@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ inline constexpr int64_t kClockMarginSeconds = 10 * 60;
 VerifyReport verifySignedSource(ByteSource& source, int64_t now);
 VerifyReport verifySignedFile(const std::string& path, int64_t now);
 VerifyReport verifyStandardInput(int64_t now);
+
+// Told after each read of a file check how far into the file it has read; false stops the check,
+// which then ends as a read error. Windows show progress and offer Cancel through it.
+using ReadWatch = std::function<bool(int64_t position, int64_t size)>;
+VerifyReport verifySignedFile(const std::string& path, int64_t now, const ReadWatch& watch);
 
 // The signer information block as the signers write it; text that is not one is taken whole as
 // the information. lineEndsMayHaveChanged (a text-mode signature, which does not cover them):

@@ -10,9 +10,10 @@ SummaryPageView::SummaryPageView(SetupPage& page) : WizardPageView(IDD_SETUP_SUM
 void SummaryPageView::showPage() {
     setItemText(IDC_SUMMARY_FOLDER, page_.choices().installFolder);
     std::vector<std::string> lines = page_.optionLines();
-    lines.resize(2);
+    lines.resize(3);
     setItemText(IDC_SUMMARY_OPTION1, lines[0]);
     setItemText(IDC_SUMMARY_OPTION2, lines[1]);
+    setItemText(IDC_SUMMARY_OPTION3, lines[2]);
 }
 
 }  // namespace install::win32

@@ -41,9 +41,17 @@ install_unattended
 check "unattended setup exits 0" [ "$status" -eq 0 ]
 check "it reports what it did" grep -q "^installed" "$work/setup.err"
 check "and asked nothing (the completion text is on standard error)" grep -q "^Installation Complete: " "$work/setup.err"
-for f in vanemark.exe vanecli.exe vanesign.exe ReadMe.txt deinst.lst; do
+for f in vanemark.exe vanecli.exe vanesign.exe vanecheck.exe vaneverify.exe maker-notary.txt ReadMe.txt deinst.lst; do
   check "installed $f" [ -f "$unix_folder/$f" ]
 done
+
+# The file manager's "Verify signature" verb, written by the unattended run too.
+verb_key='HKCR\*\shell\QVNVerify'
+default_of() { wine reg query "$1" /ve 2>/dev/null </dev/null | tr -d '\r' | sed -n 's/^.*REG_SZ *//p'; }
+check "the verb's menu text" [ "$(default_of "$verb_key")" = "Verify signature" ]
+check "the verb's command" [ "$(default_of "$verb_key\\command")" = "\"${folder}vanecheck.exe\" \"%1\"" ]
+check "the script lists the command key before the verb's key" \
+  [ "$(grep -n '^HKCR:' "$unix_folder/deinst.lst" | tr -d '\r' | cut -d: -f2- | tr '\n' ' ')" = 'HKCR:*\shell\QVNVerify\command HKCR:*\shell\QVNVerify ' ]
 check "the uninstaller is in the Windows folder" [ -f "$drive/windows/UninstallQVN.exe" ]
 check "ReadMe.txt has CR LF line ends" grep -q $'\r$' "$unix_folder/ReadMe.txt"
 list="$(wine uninstaller --list 2>/dev/null </dev/null | tr -d '\r')"
@@ -84,6 +92,17 @@ set -e
 check "installed vanecli signs" [ "$status" -eq 0 ]
 capture v testkit verify "$(hostpath "$work/out.txt")"
 check "the signed file verifies" [ "$status" -eq 0 ]
+
+# The verb's command, run as the file manager runs it, opens the verifier window on the file.
+verb_out="$(probe verb "$(hostpath "$work/out.txt")")"
+check "the verb opens the verifier window on the file" contains "$verb_out" "File: out.txt"
+check "which shows the file's result" contains "$verb_out" "Valid, but not notarized by a trusted notary"
+[ -n "$verb_out" ] && printf '%s\n' "$verb_out"
+set +e
+wine "${folder}vaneverify.exe" "$(hostpath "$work/out.txt")" >"$work/verify.out" 2>&1 </dev/null
+status=$?
+set -e
+check "installed vaneverify checks it too" [ "$status" -eq 0 ]
 check "vanecli stored the next serial number (a user key)" wine reg query "$user_key\\VANEMARK\\QVN File Signer" /v SerialNumber
 set +e
 wine "${folder}vanesign.exe" "-k$(hostpath "$work/author.key")" -ppass --in-place "$(hostpath "$work/in.txt")" \
@@ -116,6 +135,8 @@ done
 check "removed the desktop shortcut" [ ! -e "$drive/users/root/Desktop/Quorvane File Signer.lnk" ]
 check "removed the Start Menu item" [ ! -e "$unix_menu/Quorvane File Signer.lnk" ]
 check "removed the emptied submenu" [ ! -d "$unix_menu/Programs/QVN File Signer" ]
+check "removed the verb's keys" bash -c '! wine reg query "$0" >/dev/null 2>&1 </dev/null' "$verb_key"
+check "kept the shell key they were under" key_exists 'HKCR\*\shell'
 check "removed the uninstall entry" bash -c '! wine reg query "$0" >/dev/null 2>&1 </dev/null' "$uninstall_key"
 list="$(wine uninstaller --list 2>/dev/null </dev/null | tr -d '\r')"
 check "the program list no longer shows it" bash -c '[[ "$0" != *"Quorvane File Signer"* ]]' "$list"

@@ -59,6 +59,8 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
         "File:" + sub + "ReadMe.lnk",
         "File:" + sub + "Help.lnk",
         "File:" + sub + "Uninstall.lnk",
+        "HKCR:" + m.verbKey + "\\command",
+        "HKCR:" + m.verbKey,
         "UKCU:Software\\Brantoval\\QVN File Signer\\VANEMARK\\QVN File Signer",
         "UKCU:Software\\Brantoval\\QVN File Signer\\VANEMARK",
         "UKCU:Software\\Brantoval\\QVN File Signer",
@@ -82,6 +84,15 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
     EXPECT_TRUE(entry.readNumber("NoRepair", n) && n == 1);
     EXPECT_TRUE(entry.readNumber("EstimatedSize", n) && n == 1);  // a few bytes: one KiB
 
+    // The file manager's verb starts the verifier window on the file, both paths quoted.
+    SettingsKey verb = SettingsKey::open(RootKey::ClassesRoot, m.verbKey);
+    std::string text;
+    EXPECT_TRUE(verb.readText("", text));
+    EXPECT_EQ(text, "Verify signature");
+    EXPECT_TRUE(
+        SettingsKey::open(RootKey::ClassesRoot, m.verbKey + "\\command").readText("", text));
+    EXPECT_EQ(text, "\"" + t + "vanecheck.exe\" \"%1\"");
+
     platform::ShellLink un = link(sub + "Uninstall.lnk");
     EXPECT_EQ(un.target, uninstaller);
     EXPECT_EQ(un.arguments, t + "deinst.lst");
@@ -103,6 +114,16 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
               "the program.");
     EXPECT_EQ(ui.messages[0].title, "Installation Complete");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::None);
+
+    // Run as the uninstaller runs it, the script removes the verb again.
+    {
+        install::UninstallScript script =
+            install::UninstallScript::openForReading(m.system.scriptPath);
+        ASSERT_TRUE(script.isOpen());
+        EXPECT_EQ(install::RunUninstallScript(script, install::kProgramEntries), 0);
+    }
+    EXPECT_FALSE(SettingsKey::open(RootKey::ClassesRoot, m.verbKey).isOpen());
+    EXPECT_TRUE(SettingsKey::open(RootKey::ClassesRoot, m.system.verbParent).isOpen());
 }
 
 TEST(Installer, HelpOpensTheHelpFileWhenThePayloadHoldsOne) {
@@ -121,6 +142,7 @@ TEST(Installer, WithoutOptionsOrProgramsFolderOnlyWhatWasMadeIsListed) {
     SetupMachine m;
     m.choices.desktopShortcut = false;
     m.choices.startMenuItem = false;
+    m.choices.verifyVerb = false;
     m.system.shellFolders.erase("Programs");
     ui::ScriptedUi ui;
     ui.answer(ui::Answer::Yes);  // go on without the submenu
@@ -132,6 +154,7 @@ TEST(Installer, WithoutOptionsOrProgramsFolderOnlyWhatWasMadeIsListed) {
     EXPECT_EQ(titles(ui),
               (std::vector<std::string>{"Unable to Create Shortcut", "Installation Complete"}));
     EXPECT_TRUE(m.system.started.empty());  // no submenu to show
+    EXPECT_FALSE(SettingsKey::open(RootKey::ClassesRoot, m.verbKey).isOpen());
 }
 
 TEST(Installer, UnwritableWindowsFolderPutsTheUninstallerInTheInstallFolder) {
@@ -286,13 +309,16 @@ TEST(SetupWizard, BackShowsTheDefaultFolderAndFinishKeepsTheChoices) {
     });
     ui.onDialog([&](ui::DialogModel& m) {  // the boxes were not stored by Back
         EXPECT_TRUE(page(m).desktopBox);
+        EXPECT_TRUE(page(m).verifyVerbBox);  // on by default
         page(m).desktopBox = false;
         page(m).action = install::PageAction::Next;
         return true;
     });
     ui.onDialog([&](ui::DialogModel& m) {
         EXPECT_EQ(page(m).optionLines(),
-                  std::vector<std::string>{"*  Add a menu item to the Start Menu."});
+                  (std::vector<std::string>{
+                      "*  Add a menu item to the Start Menu.",
+                      "*  Add \"Verify signature\" to the file manager's menu of every file."}));
         page(m).action = install::PageAction::Next;
         return true;
     });
@@ -304,6 +330,7 @@ TEST(SetupWizard, BackShowsTheDefaultFolderAndFinishKeepsTheChoices) {
               install::installFolderFromField(install::kDefaultInstallFolder));
     EXPECT_FALSE(choices.desktopShortcut);
     EXPECT_TRUE(choices.startMenuItem);
+    EXPECT_TRUE(choices.verifyVerb);
     EXPECT_EQ(ui.dialogKinds,
               (std::vector<std::string>{"setup-folder", "setup-options", "setup-folder",
                                         "setup-options", "setup-summary"}));

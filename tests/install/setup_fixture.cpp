@@ -55,6 +55,9 @@ SetupMachine::SetupMachine() {
                        std::to_string(platform::nowSeconds() % 1000000) + "-" +
                        std::to_string(++g_machine) + "\\Uninstall";
     uninstallKey = system.keyParent + "\\" + install::kUninstallKeyName;
+    system.verbParent = "QvnSetupTest-" + std::to_string(platform::nowSeconds() % 1000000) + "-" +
+                        std::to_string(g_machine) + "\\shell";
+    verbKey = system.verbParent + "\\" + install::kVerbKeyName;
     platform::SettingsKey::create(platform::RootKey::LocalMachine, system.keyParent);
     system.scriptPath = target + install::kUninstallScriptName;
     choices.installFolder = target;
@@ -66,6 +69,11 @@ SetupMachine::~SetupMachine() {
     platform::setCurrentDirectory(oldCurrent);
     platform::deleteSettingsKey(platform::RootKey::LocalMachine, uninstallKey);
     platform::deleteSettingsKey(platform::RootKey::LocalMachine, system.keyParent);
+    platform::deleteSettingsKey(platform::RootKey::ClassesRoot, verbKey + "\\command");
+    platform::deleteSettingsKey(platform::RootKey::ClassesRoot, verbKey);
+    platform::deleteSettingsKey(platform::RootKey::ClassesRoot, system.verbParent);
+    const std::string top = system.verbParent.substr(0, system.verbParent.find('\\'));
+    platform::deleteSettingsKey(platform::RootKey::ClassesRoot, top);
 }
 
 install::InstallRun SetupMachine::run() const {

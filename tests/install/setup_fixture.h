@@ -22,10 +22,12 @@ class TestSystem : public install::InstallerSystem {
     std::string uninstallKeyParent() override { return keyParent; }
     // Running for the first runningChecks questions, closed after them.
     bool signerRunning() override { return runningChecks > 0 && runningChecks-- > 0; }
+    std::string verbKeyParent() override { return verbParent; }
 
     std::string windows;
     std::map<std::string, std::string> shellFolders;
     std::string keyParent;
+    std::string verbParent;  // a private HKEY_CLASSES_ROOT key standing for "*\shell"
     std::string scriptPath;
     std::string failLinksNamed;  // shortcuts whose link path contains this fail to save
     std::vector<std::string> started;
@@ -51,6 +53,7 @@ struct SetupMachine {
     std::string setup;
     std::string target;  // the install folder
     std::string uninstallKey;
+    std::string verbKey;  // the verb's key below verbParent
     install::SetupChoices choices;
     TestSystem system;
     std::string oldCurrent;

@@ -4,6 +4,9 @@
 //   setup_probe answer TITLE BUTTON...   waits for each message box in turn (BUTTON yes, no or ok)
 //                                        and presses the button; prints each box's text
 //   setup_probe window TITLE             waits for a top-level window and closes it
+//   setup_probe verb FILE                runs the command of the file manager's "Verify
+//                                        signature" verb on FILE, as the file manager does, and
+//                                        prints the verifier window's file and result lines
 // Exit code 0 when everything was found.
 #include <windows.h>
 
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/win32/check_window_resource.h"
 #include "platform/shell.h"
 
 namespace {
@@ -88,6 +92,49 @@ int window(const char* title) {
     return 0;
 }
 
+// The verb's command from the registry, "%1" replaced by the file, started and its window read.
+int verb(const std::string& file) {
+    char command[2048] = {};
+    LONG size = sizeof command;
+    if (RegQueryValueA(HKEY_CLASSES_ROOT, "*\\shell\\QVNVerify\\command", command, &size) !=
+        ERROR_SUCCESS) {
+        std::printf("no verb command\n");
+        return 1;
+    }
+    std::string line = command;
+    const size_t at = line.find("%1");
+    if (at == std::string::npos) {
+        std::printf("no %%1 in %s\n", command);
+        return 1;
+    }
+    line.replace(at, 2, file);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    if (!CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        std::printf("cannot start %s\n", line.c_str());
+        return 1;
+    }
+    HWND w = waitWindow("#32770", "Quorvane File Signer - Verify Signature", 30000);
+    std::string result;
+    for (int waited = 0; w != nullptr && waited < 30000; waited += 100) {
+        result = textOf(GetDlgItem(w, IDC_CHECK_RESULT));
+        if (!result.empty() && result.rfind("Checking", 0) != 0) break;
+        Sleep(100);
+    }
+    if (w != nullptr) {
+        std::printf("%s\n%s\n", textOf(GetDlgItem(w, IDC_CHECK_FILE)).c_str(), result.c_str());
+        PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    }
+    WaitForSingleObject(pi.hProcess, 15000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return w != nullptr ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +142,7 @@ int main(int argc, char** argv) {
     if (command == "links") return links(argc, argv);
     if (command == "answer") return answer(argc, argv);
     if (command == "window" && argc == 3) return window(argv[2]);
-    std::fprintf(stderr, "usage: setup_probe links|answer|window ...\n");
+    if (command == "verb" && argc == 3) return verb(argv[2]);
+    std::fprintf(stderr, "usage: setup_probe links|answer|window|verb ...\n");
     return 2;
 }

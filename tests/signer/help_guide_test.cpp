@@ -40,6 +40,7 @@ const Topic kTopics[] = {
     {kHelpEntropy, "Moving the mouse", "until it closes by itself"},
     {kHelpGenerationStatus, "While the signature is computed", "twice"},
     {kHelpGenerationSummary, "The new signature", "\"Continue\" goes on with Step 2"},
+    {kHelpVerifier, "Verifying a signed file", "vanecheck.exe"},
 };
 
 }  // namespace

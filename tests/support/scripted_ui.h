@@ -39,6 +39,14 @@ class ScriptedUi : public Ui {
     bool chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) override;
     bool chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) override;
     void showHelp(int topic) override { helpTopics.push_back(topic); }
+    bool copyToClipboard(const std::string& text) override {
+        clipboard = text;
+        return true;
+    }
+    bool openInBrowser(const std::string& address) override {
+        browserAddresses.push_back(address);
+        return browserStarts;
+    }
 
     std::vector<Message> messages;
     int dispatchCount = 0;
@@ -47,6 +55,9 @@ class ScriptedUi : public Ui {
     std::vector<std::string> passPhrasePrompts;
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<int> helpTopics;
+    std::string clipboard;
+    std::vector<std::string> browserAddresses;
+    bool browserStarts = true;  // what openInBrowser answers
 
   private:
     bool answerFileDialog(FileDialogRequest& request, FileDialogResult& result);

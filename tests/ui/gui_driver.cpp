@@ -761,6 +761,8 @@ int main(int argc, char** argv) {
         selfExtractor(argv[2]);
     else if (scenario == "generation")
         generation(argv[2]);
+    else if (scenario == "verifier")
+        verifier(argv[2]);
     else
         check(false, "known scenario " + scenario);
     if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {

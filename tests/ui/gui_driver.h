@@ -34,6 +34,7 @@ void idServer(const std::string& exe);
 void zipArchives(const std::string& exe);
 void selfExtractor(const std::string& exe);
 void generation(const std::string& exe);
+void verifier(const std::string& exe);
 
 }  // namespace gui
 

@@ -9,6 +9,7 @@ rm -rf "$drive/QVNtest"
 mkdir -p "$work/prog"
 cp "$QVN_BIN/vanemark.exe" "$QVN_BIN/zipdll2.dll" "$work/prog/"
 [ -f "$QVN_BIN/vanecli.exe" ] && cp "$QVN_BIN/vanecli.exe" "$work/prog/"
+[ -f "$QVN_BIN/vanecheck.exe" ] && cp "$QVN_BIN/vanecheck.exe" "$work/prog/"
 cp "$QVN_BIN"/sf[xi].bin "$work/prog/" 2>/dev/null || true  # the stubs live beside the program
 cp "$QVN_BIN/gui_driver.exe" "$work/"
 # A scenario may make files or start servers of its own first (tests/ui/prepare_SCENARIO.sh).

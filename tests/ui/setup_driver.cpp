@@ -75,6 +75,16 @@ bool fileExists(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool verbKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "*\\shell\\QVNVerify\\command", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
 std::string uninstallString() {
     HKEY key = nullptr;
     char value[1024] = {};
@@ -134,7 +144,8 @@ void wizard(const std::string& release, const std::string& target) {
           "page 2: Next is the default");
     check(checked(page, IDC_OPTIONS_DESKTOP) && checked(page, IDC_OPTIONS_START_MENU),
           "both options on at first");
-    screenshot(page, "page2-both-options");
+    check(checked(page, IDC_OPTIONS_VERIFY_VERB), "the Verify signature option on at first");
+    screenshot(page, "page2-all-options");
     leave(page, IDC_WIZARD_BACK);
 
     page = waitPage(kWizardTitle, IDC_FOLDER_EDIT);
@@ -147,13 +158,15 @@ void wizard(const std::string& release, const std::string& target) {
     if (!page) return;
     setChecked(page, IDC_OPTIONS_DESKTOP, false);
     setChecked(page, IDC_OPTIONS_START_MENU, false);
+    setChecked(page, IDC_OPTIONS_VERIFY_VERB, false);
     screenshot(page, "page2-no-options");
     leave(page, IDOK);
 
     page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
-    checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + itemText(page, IDC_SUMMARY_OPTION2), "",
-               "no option lines");
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + itemText(page, IDC_SUMMARY_OPTION2) +
+                   itemText(page, IDC_SUMMARY_OPTION3),
+               "", "no option lines");
     checkEqual(itemText(page, IDOK), "&Finish", "Finish button");
     screenshot(page, "page3-no-options");
     leave(page, IDC_WIZARD_BACK);
@@ -174,6 +187,7 @@ void wizard(const std::string& release, const std::string& target) {
     page = waitPage(kWizardTitle, IDC_OPTIONS_DESKTOP);
     if (!page) return;
     setChecked(page, IDC_OPTIONS_DESKTOP, true);
+    setChecked(page, IDC_OPTIONS_VERIFY_VERB, true);
     leave(page, IDOK);
     page = waitPage(kWizardTitle, IDC_SUMMARY_FOLDER);
     if (!page) return;
@@ -181,11 +195,14 @@ void wizard(const std::string& release, const std::string& target) {
     checkEqual(itemText(page, IDC_SUMMARY_OPTION1) + "|" + itemText(page, IDC_SUMMARY_OPTION2),
                "*  Place a shortcut icon on the Desktop.|*  Add a menu item to the Start Menu.",
                "both option lines");
+    checkEqual(itemText(page, IDC_SUMMARY_OPTION3),
+               "*  Add \"Verify signature\" to the file manager's menu of every file.",
+               "the verb's line");
+    screenshot(page, "page3-all-options");
     // The last page: Finish has the focus and the default frame, so Enter installs.
     check(focusOf(page) == GetDlgItem(page, IDOK), "page 3: the focus is on Finish");
     check(isDefault(page, IDOK) && !isDefault(page, IDC_WIZARD_BACK),
           "page 3: Finish is the default, Back is not");
-    screenshot(page, "page3-both-options");
     HWND focused = focusOf(page);
     PostMessageA(focused, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageA(focused, WM_KEYUP, VK_RETURN, 0);
@@ -214,9 +231,11 @@ void wizard(const std::string& release, const std::string& target) {
         "the program.",
         IDOK, "installation-complete");
     check(waitExit(setup, "setup") == 0, "setup exits 0");
-    for (const char* f : {"vanemark.exe", "vanecli.exe", "ReadMe.txt", "deinst.lst"}) {
+    for (const char* f : {"vanemark.exe", "vanecli.exe", "vanecheck.exe", "vaneverify.exe",
+                          "ReadMe.txt", "deinst.lst"}) {
         check(fileExists(target + f), std::string("installed ") + f);
     }
+    check(verbKeyExists(), "the Verify signature verb is registered");
     // The file manager opened on the submenu.
     for (int waited = 0; waited < 10000; waited += 100) {
         if (HWND files = FindWindowA(nullptr, "QVN File Signer")) {
@@ -279,6 +298,7 @@ void uninstall(const std::string& target, PROCESS_INFORMATION& signer) {
         check(!fileExists(target + f), std::string("removed ") + f);
     }
     check(uninstallString().empty(), "uninstall entry removed");
+    check(!verbKeyExists(), "the Verify signature verb removed");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ui/win32/clipboard.h"
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/dialog.h"
 #include "ui/win32/message_pump.h"
@@ -65,6 +66,12 @@ void Win32Ui::showHelp(int topic) {
     } else {
         WinHelpA(owner(), helpFile_.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(topic));
     }
+}
+
+bool Win32Ui::copyToClipboard(const std::string& text) { return putTextOnClipboard(owner(), text); }
+
+bool Win32Ui::openInBrowser(const std::string& address) {
+    return openAddress && openAddress(address);
 }
 
 }  // namespace ui::win32

@@ -41,6 +41,8 @@ class Win32Ui : public Ui {
     bool chooseOpenFile(FileDialogRequest& request, FileDialogResult& result) override;
     bool chooseSaveFile(FileDialogRequest& request, FileDialogResult& result) override;
     void showHelp(int topic) override;
+    bool copyToClipboard(const std::string& text) override;
+    bool openInBrowser(const std::string& address) override;
 
     // The help topic the folder picker opens.
     int folderPickerHelpTopic = 0;

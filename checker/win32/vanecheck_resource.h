@@ -1,0 +1,4 @@
+// The verifier program's own resource numbers.
+#pragma once
+
+#define IDI_VANECHECK 1

@@ -12,7 +12,7 @@ PY
 }
 
 stubs="$(dirname "$QVN_BIN")/stubs"
-for program in vanemark vanecli vaneverify testkit; do
+for program in vanemark vanecli vanesign vaneverify vanecheck testkit; do
   check "$program runs as its user" [ "$(level "$QVN_BIN/$program.exe")" = asInvoker ]
 done
 for stub in sfx sfi; do

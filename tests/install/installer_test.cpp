@@ -120,7 +120,12 @@ TEST(Installer, CompleteInstallationListsEveryItemInOrder) {
         install::UninstallScript script =
             install::UninstallScript::openForReading(m.system.scriptPath);
         ASSERT_TRUE(script.isOpen());
-        EXPECT_EQ(install::RunUninstallScript(script, install::kProgramEntries), 0);
+        install::ScriptActions actions;
+        EXPECT_EQ(install::RunUninstallScript(
+                      script, install::kProgramEntries,
+                      install::productScriptScope(m.system, m.system.scriptPath), actions),
+                  install::kScriptDone);
+        EXPECT_TRUE(actions.skipped.empty()) << "the installer's own entries are all in scope";
     }
     EXPECT_FALSE(SettingsKey::open(RootKey::ClassesRoot, m.verbKey).isOpen());
     EXPECT_TRUE(SettingsKey::open(RootKey::ClassesRoot, m.system.verbParent).isOpen());

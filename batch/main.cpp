@@ -19,6 +19,7 @@
 #include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "product_version.h"
 #include "platform/system_info.h"
 
 namespace {

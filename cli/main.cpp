@@ -11,6 +11,7 @@
 #include "keystore/signature_id.h"
 #include "platform/console.h"
 #include "platform/settings.h"
+#include "product_version.h"
 
 namespace {
 

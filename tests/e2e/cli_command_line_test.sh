@@ -16,7 +16,7 @@ check "--help exits 0" [ "$status" -eq 0 ]
 check "--help prints the usage" contains "$o" "Usage: vanecli [-k<keyfile>] [-p<pass phrase>] [-t] <input file> <output file>"
 check "--help lists the exit codes" contains "$o" "Exit codes: 0 signed"
 capture o vanecli --version
-check "--version exits 0 with the version" [ "$status" -eq 0 -a "$o" = "vanecli 1.0" ]
+check "--version exits 0 with the version" [ "$status" -eq 0 -a "$o" = "vanecli $(bash "$QVN_SOURCE/scripts/product-version.sh")" ]
 # Both streams into one pipe before the CRs are dropped, so that their order stays.
 merged() {
   local program="$1"

@@ -66,7 +66,7 @@ check "an unknown option: 1, named" [ "$status" -eq 1 ] && check "named" contain
 capture o vanesign --help
 check "--help: 0 with the exit codes" [ "$status" -eq 0 ] && check "lists them" contains "$o" "Exit codes: 0 all signed"
 capture o vanesign --version
-check "--version" [ "$status" -eq 0 -a "$o" = "vanesign 1.0" ]
+check "--version" [ "$status" -eq 0 -a "$o" = "vanesign $(bash "$QVN_SOURCE/scripts/product-version.sh")" ]
 capture o vanesign "-k$key" -pwrong --in-place "$(h "$tree/a b.txt")"
 check "a wrong -p: 3, nothing signed" [ "$status" -eq 3 ] && check "the input as it was" cmp -s "$tree/a b.txt" <(printf 'plain text\r\n')
 capture o vanesign "-k$(h "$work/nokey.key")" -ppass --in-place "$(h "$tree/a b.txt")"

@@ -1,7 +1,7 @@
 # What a fuzz target links besides its own source: the fuzz build (tests/fuzz) and the test run's
 # replay of the targets' seeds (tests/) take the same set.
 set(QVN_FUZZ_LIBRARIES qvnweb qvnidentry qvnidserver qvnidservice qvninstall qvnsetup qvnsigner
-  qvnpackaging qvncli qvnverify qvnverifycli)
+  qvnpackaging qvnapp qvncli qvnverify qvnverifycli)
 
 # The stubs' reader is Win32 code: natively it runs over an in-memory stand-in for the few Win32
 # functions it calls.

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "certs/notarization_request.h"
+#include "idserver/signature_revocation.h"
 #include "idserver/submit_agreement.h"
 #include "keystore/key_file.h"
 #include "platform/system_info.h"
-#include "signer/signature_folder_dialogs.h"
 #include "web/http_post.h"
 
 using ui::Answer;

@@ -62,12 +62,12 @@ const Kind kSelfInstaller = {
     true,
 };
 
-void notify(SigningWindow& window) {
+void notify(const PackagingContext& window) {
     if (window.changed) window.changed();
 }
 
-void warn(SigningWindow& window, const std::string& text, const std::string& title) {
-    window.userInterface().showMessage(ui::message(text, title, ui::Icon::Warning));
+void warn(const PackagingContext& window, const std::string& text, const std::string& title) {
+    window.ui.showMessage(ui::message(text, title, ui::Icon::Warning));
 }
 
 // The path with its last three characters replaced (".zip" gives ".exe").
@@ -77,22 +77,22 @@ std::string withLastThree(const std::string& path, const std::string& replacemen
 
 // The signer's name as text 5: the subject of the last certificate of a notarized signature,
 // otherwise the name the user gave; cut to what a length byte holds.
-std::string signerName(SigningWindow& window) {
+std::string signerName(const PackagingContext& window) {
     std::string name = window.signatureNotarized && !window.certificates.empty()
                            ? window.certificates.back().issuedTo
-                           : window.settings().DefYourname;
+                           : window.settings.DefYourname;
     return name.substr(0, kMaxOptionTextBytes);
 }
 
 // A setup program that the archive does not hold could never start: says so in the log and asks
 // whether to go on. False when the user says No (the default).
-bool setupProgramAccepted(SigningWindow& window, const std::string& zipPath,
+bool setupProgramAccepted(const PackagingContext& window, const std::string& zipPath,
                           const std::string& program) {
     if (program.empty() || checkSetupProgram(zipPath, program) != SetupProgramCheck::Missing)
         return true;
     logPackagingMessage(
         window, "Warning: the ZIP file does not hold the setup program " + program + ".\r\n");
-    ui::Answer a = window.userInterface().showMessage(ui::message(
+    ui::Answer a = window.ui.showMessage(ui::message(
         "The ZIP file:\n" + zipPath + "\ndoes not hold the setup program:\n" + program +
             "\n\nThe self-installer will not be able to start it. Do you want to make the "
             "self-installer anyway?",
@@ -102,9 +102,9 @@ bool setupProgramAccepted(SigningWindow& window, const std::string& zipPath,
 
 // Asks for the options of the kind; fills flags and texts. False on Cancel.
 template <typename Options>
-bool askOptions(SigningWindow& window, uint8_t& flags, std::vector<std::string>& texts) {
+bool askOptions(const PackagingContext& window, uint8_t& flags, std::vector<std::string>& texts) {
     Options options;
-    if (!window.userInterface().runDialog(options)) return false;
+    if (!window.ui.runDialog(options)) return false;
     options.accept();
     flags = options.flags();
     auto all = options.texts(window.signatureId, signerName(window));
@@ -112,13 +112,13 @@ bool askOptions(SigningWindow& window, uint8_t& flags, std::vector<std::string>&
     return true;
 }
 
-void make(SigningWindow& window, const Kind& kind,
-          bool (*options)(SigningWindow&, uint8_t&, std::vector<std::string>&)) {
-    AppSettings& settings = window.settings();
-    ui::Ui& ui = window.userInterface();
-    window.enableSigningControls(false);
+void make(const PackagingContext& window, const Kind& kind,
+          bool (*options)(const PackagingContext&, uint8_t&, std::vector<std::string>&)) {
+    const PackagingSettings& settings = window.settings;
+    ui::Ui& ui = window.ui;
+    window.enableControls(false);
     SignatureKey key{};
-    if (!window.openCurrentSignature(key)) return;
+    if (!window.unlockKey(key)) return;
     struct KeyWipe {
         SignatureKey& key;
         ~KeyWipe() { wipeSignatureKey(key); }
@@ -131,7 +131,7 @@ void make(SigningWindow& window, const Kind& kind,
     open.initialFolder = settings.DefSignDir;
     ui::FileDialogResult opened;
     if (!ui.chooseOpenFile(open, opened) || opened.paths.empty()) {
-        window.enableSigningControls(true);
+        window.enableControls(true);
         return;
     }
     const std::string zipPath = opened.paths.front();
@@ -146,7 +146,7 @@ void make(SigningWindow& window, const Kind& kind,
     save.initialFolder = settings.DefSignOutDir;
     ui::FileDialogResult saved;
     if (!ui.chooseSaveFile(save, saved) || saved.paths.empty()) {
-        window.enableSigningControls(true);
+        window.enableControls(true);
         return;
     }
     const std::string outputPath = saved.paths.front();
@@ -155,7 +155,7 @@ void make(SigningWindow& window, const Kind& kind,
     uint8_t flags = 0;
     std::vector<std::string> texts;
     if (!options(window, flags, texts)) {
-        window.enableSigningControls(true);
+        window.enableControls(true);
         return;
     }
 
@@ -163,14 +163,14 @@ void make(SigningWindow& window, const Kind& kind,
     notify(window);
     logPackagingMessage(window, kind.makingLog);
     if (kind.runsSetupProgram && !setupProgramAccepted(window, zipPath, texts[1])) {
-        window.enableSigningControls(true);
+        window.enableControls(true);
         return;
     }
     const std::string workFile = settings.workFolder + selfExtractorWorkName(zipPath);
     if (!BuildStubbedArchive(settings.homeFolder + kind.stubFile, flags,
                              static_cast<int>(texts.size()), texts.data(), zipPath, workFile)) {
         warn(window, kind.buildError, kind.buildErrorTitle);
-        window.enableSigningControls(true);
+        window.enableControls(true);
         return;
     }
 
@@ -204,7 +204,7 @@ void make(SigningWindow& window, const Kind& kind,
     }
     // The work file is scratch in every outcome, also when signing failed halfway.
     platform::deleteFile(workFile);
-    window.enableSigningControls(true);
+    window.enableControls(true);
     window.checking = false;
     notify(window);
 }
@@ -217,8 +217,8 @@ std::string selfExtractorWorkName(const std::string& zipPath) {
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ".exe";
 }
 
-void logPackagingMessage(SigningWindow& window, const std::string& text) {
-    window.userInterface().dispatchWaitingMessages();
+void logPackagingMessage(const PackagingContext& window, const std::string& text) {
+    window.ui.dispatchWaitingMessages();
     std::string normalised;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -239,10 +239,10 @@ void logPackagingMessage(SigningWindow& window, const std::string& text) {
     notify(window);
 }
 
-void MakeSelfExtractor(SigningWindow& window) {
+void MakeSelfExtractor(const PackagingContext& window) {
     make(window, kSelfExtractor, askOptions<SelfExtractorOptions>);
 }
 
-void MakeSelfInstaller(SigningWindow& window) {
+void MakeSelfInstaller(const PackagingContext& window) {
     make(window, kSelfInstaller, askOptions<SelfInstallerOptions>);
 }

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/output_replace.h"
 #include "platform/system_info.h"
-#include "signer/signing_window.h"
+#include "packaging/packaging_context.h"
 #include "trailer/digesting_copy.h"
 #include "trailer/file_digest.h"
 #include "trailer/trailer.h"
@@ -34,19 +34,19 @@ std::string upper(std::string s) {
 bool samePath(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 // The window's status line and log in one step.
-void report(SigningWindow& w, const std::string& status, const std::string& logText) {
+void report(const PackagingContext& w, const std::string& status, const std::string& logText) {
     w.statusText = status;
     w.messagesText += logText;
 }
 
-std::optional<std::string> chooseInput(SigningWindow& w) {
+std::optional<std::string> chooseInput(const PackagingContext& w) {
     ui::FileDialogRequest request;
     request.title = "Open File to be Signed";
     request.filters = {{"All Files (*.*)", "*.*"}};
-    request.initialFolder = w.settings().DefSignDir;
+    request.initialFolder = w.settings.DefSignDir;
     request.mustExist = true;
     ui::FileDialogResult result;
-    if (!w.userInterface().chooseOpenFile(request, result) || result.paths.empty()) {
+    if (!w.ui.chooseOpenFile(request, result) || result.paths.empty()) {
         return std::nullopt;
     }
     return result.paths.front();
@@ -59,16 +59,16 @@ struct OutputChoice {
 
 // The save dialog and its loop: a missing extension is completed under the first filter, and an
 // existing output is replaced only after Yes.
-std::optional<OutputChoice> chooseOutput(SigningWindow& w, const std::string& input) {
-    ui::Ui& ui = w.userInterface();
+std::optional<OutputChoice> chooseOutput(const PackagingContext& w, const std::string& input) {
+    ui::Ui& ui = w.ui;
     const std::string ext = extensionOf(input);
     ui::FileDialogRequest request;
     request.title = kSaveTitle;
     request.filters = {{"(*." + ext + ")", "*." + ext}, {"All Files (*.*)", "*.*"}};
-    request.initialFolder = w.settings().DefSignOutDir;
+    request.initialFolder = w.settings.DefSignOutDir;
     request.mustExist = false;  // the questions below are the only overwrite prompts
     request.checkBoxText = "Sign File in Text Mode";
-    request.checkBoxState = isTextModeExtension(w.settings().TextModeExts, ext);
+    request.checkBoxState = isTextModeExtension(w.settings.TextModeExts, ext);
     request.helpTopic = kHelpSignedFileSave;
     for (;;) {
         ui::FileDialogResult result;
@@ -113,17 +113,17 @@ void removeScratch(const std::string& path) {
 }
 
 // Sign Other Files from the unlocked key on: everything but the dialogs.
-void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string& input,
+void signChosenFile(const PackagingContext& w, const SignatureKey& key, const std::string& input,
                     const OutputChoice& choice) {
-    ui::Ui& ui = w.userInterface();
-    AppSettings& s = w.settings();
+    ui::Ui& ui = w.ui;
+    const PackagingSettings& s = w.settings;
     report(w, "Start signing..", "Start signing..");
-    w.enableSigningControls(false);
+    w.enableControls(false);
 
     // Refused before the copy, which may be long; the signing step checks the same.
     if (!keyValidAt(key, w.now())) {
         showKeyNotValid(w, key, kSigningTexts);
-        w.enableSigningControls(true);
+        w.enableControls(true);
         return;
     }
 
@@ -145,7 +145,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
         report(w, "Operation Aborted!", "\r\nOperation Aborted!\r\n");
         removeScratch(working);
         w.checking = false;
-        w.enableSigningControls(true);
+        w.enableControls(true);
         return;
     }
     bool copied = copy == CopyResult::Copied;
@@ -164,7 +164,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
             "Error creating output file. The temporary directoty may not exist or the disk may "
             "be full.",
             "Error Creating Output File", Icon::Warning));
-        w.enableSigningControls(true);
+        w.enableControls(true);
         return;
     }
 
@@ -197,7 +197,7 @@ void signChosenFile(SigningWindow& w, const SignatureKey& key, const std::string
     }
     removeScratch(working);
     w.checking = false;
-    w.enableSigningControls(true);
+    w.enableControls(true);
 }
 
 }  // namespace
@@ -208,11 +208,11 @@ std::string extensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-void signOtherFiles(SigningWindow& w) {
-    w.enableSigningControls(false);
+void signOtherFiles(const PackagingContext& w) {
+    w.enableControls(false);
     SignatureKey key;
-    if (!w.openCurrentSignature(key)) return;  // it has enabled the controls again
-    AppSettings& s = w.settings();
+    if (!w.unlockKey(key)) return;  // it has enabled the controls again
+    const PackagingSettings& s = w.settings;
     std::optional<std::string> input = chooseInput(w);
     std::optional<OutputChoice> output;
     if (input) {
@@ -221,7 +221,7 @@ void signOtherFiles(SigningWindow& w) {
     }
     if (!output) {
         secureWipe(&key, sizeof key);
-        w.enableSigningControls(true);
+        w.enableControls(true);
         return;
     }
     const std::string ext = extensionOf(*input);

@@ -4,14 +4,14 @@
 
 #include <string>
 
-class SigningWindow;
+struct PackagingContext;
 
 // The help topic of the save dialog's Help button.
 inline constexpr int kHelpSignedFileSave = 131221;
 
 // Runs the whole command on the window thread; its results are in the window's status line, log
 // and serial-number field.
-void signOtherFiles(SigningWindow& window);
+void signOtherFiles(const PackagingContext& window);
 
 // The extension of a path's file name without its dot ("" when it has none).
 std::string extensionOf(const std::string& path);

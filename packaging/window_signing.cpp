@@ -3,7 +3,7 @@
 #include "certs/certificate_list.h"
 #include "keystore/time_text.h"
 #include "platform/system_info.h"
-#include "signer/signing_window.h"
+#include "packaging/packaging_context.h"
 #include "signing/serial_number.h"
 
 namespace {
@@ -12,13 +12,14 @@ constexpr char kSignerBlockPrefix[] = "XYL";
 constexpr char kEmptySignerWarning[] =
     "WARNING - The signer information is empty: the signature names no signer.\r\n";
 
-void warn(SigningWindow& window, const std::string& text, const WindowSigningTexts& texts) {
-    window.userInterface().showMessage(ui::message(text, texts.errorTitle, ui::Icon::Warning));
+void warn(const PackagingContext& window, const std::string& text,
+          const WindowSigningTexts& texts) {
+    window.ui.showMessage(ui::message(text, texts.errorTitle, ui::Icon::Warning));
 }
 
 }  // namespace
 
-WindowProgress::WindowProgress(SigningWindow& window) : window_(window) {
+WindowProgress::WindowProgress(const PackagingContext& window) : window_(window) {
     window.checking = true;
     if (window.showStatusProgress) bar_ = window.showStatusProgress();
     if (bar_) bar_->setRange(0, 100);
@@ -27,7 +28,7 @@ WindowProgress::WindowProgress(SigningWindow& window) : window_(window) {
 WindowProgress::~WindowProgress() = default;
 
 void WindowProgress::operator()(int64_t done, int64_t total) {
-    window_.userInterface().dispatchWaitingMessages();
+    window_.ui.dispatchWaitingMessages();
     int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
     if (bar_ && percent != shown_) bar_->setPosition(percent);
     shown_ = percent;
@@ -35,12 +36,12 @@ void WindowProgress::operator()(int64_t done, int64_t total) {
 
 void WindowProgress::close() { bar_.reset(); }
 
-std::string currentCertificateList(SigningWindow& window) {
-    return window.signatureNotarized ? certificateListPathFor(window.settings().DefZIPKeyFile)
+std::string currentCertificateList(const PackagingContext& window) {
+    return window.signatureNotarized ? certificateListPathFor(window.settings.DefZIPKeyFile)
                                      : std::string();
 }
 
-void showKeyNotValid(SigningWindow& window, const SignatureKey& key,
+void showKeyNotValid(const PackagingContext& window, const SignatureKey& key,
                      const WindowSigningTexts& texts) {
     warn(window, keyNotValidText(key), texts);
 }
@@ -50,12 +51,12 @@ std::string signedSerialLine(const WindowSigningResult& result) {
            "    Time Stamp: " + formatUtcTime(static_cast<int32_t>(result.timeStamp)) + "\r\n";
 }
 
-WindowSigningResult signForWindow(SigningWindow& window, const SignatureKey& key,
+WindowSigningResult signForWindow(const PackagingContext& window, const SignatureKey& key,
                                   const std::string& path, const SigningMode& mode,
                                   const std::string& certificateList,
                                   const WindowSigningTexts& texts, WindowProgress& progress,
                                   const SignedFileDelivery& deliver) {
-    AppSettings& settings = window.settings();
+    const PackagingSettings& settings = window.settings;
 
     SigningContext context;
     context.key = &key;

@@ -12,7 +12,7 @@
 #include "signing/signing_step.h"
 #include "ui/ui.h"
 
-class SigningWindow;
+struct PackagingContext;
 
 // The operation's own error texts: the title of every refusal and its signing error.
 struct WindowSigningTexts {
@@ -37,7 +37,7 @@ struct WindowSigningResult {
 // which also keeps the window answering (and so hears an abort).
 class WindowProgress {
   public:
-    explicit WindowProgress(SigningWindow& window);
+    explicit WindowProgress(const PackagingContext& window);
     ~WindowProgress();
     WindowProgress(const WindowProgress&) = delete;
     WindowProgress& operator=(const WindowProgress&) = delete;
@@ -49,7 +49,7 @@ class WindowProgress {
     void close();
 
   private:
-    SigningWindow& window_;
+    const PackagingContext& window_;
     std::unique_ptr<ui::Progress> bar_;
     int shown_ = -1;
 };
@@ -58,21 +58,21 @@ class WindowProgress {
 using SignedFileDelivery = std::function<bool(const std::string& signedPath)>;
 
 // The certificate list of the window's current signature: "" unless it is notarized.
-std::string currentCertificateList(SigningWindow& window);
+std::string currentCertificateList(const PackagingContext& window);
 
 // Signs the prepared file at path with the unlocked key, at the current time, with the stored
 // serial number (the window's when none is stored) and certificateList ("" for the signer
 // information, with a warning line in the log when it holds no name), the progress shown until the
 // trailer is written; then delivers it and, once
 // delivered, stores the next serial number.
-WindowSigningResult signForWindow(SigningWindow& window, const SignatureKey& key,
+WindowSigningResult signForWindow(const PackagingContext& window, const SignatureKey& key,
                                   const std::string& path, const SigningMode& mode,
                                   const std::string& certificateList,
                                   const WindowSigningTexts& texts, WindowProgress& progress,
                                   const SignedFileDelivery& deliver);
 
 // Shows the refusal of a key outside its validity, as signForWindow does.
-void showKeyNotValid(SigningWindow& window, const SignatureKey& key,
+void showKeyNotValid(const PackagingContext& window, const SignatureKey& key,
                      const WindowSigningTexts& texts);
 
 // "Serial Number: <serial>    Time Stamp: <time stamp in UTC>\r\n", the end of every success log.

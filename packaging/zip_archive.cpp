@@ -1,6 +1,7 @@
 #include "packaging/zip_archive.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "packaging/window_signing.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
-#include "signer/signing_window.h"
+#include "packaging/packaging_context.h"
 #include "trailer/trailer.h"
 
 namespace {
@@ -23,23 +24,24 @@ using ui::Icon;
 constexpr WindowSigningTexts kSigningTexts = {"Error Creating Signed ZIP Archive",
                                               "Error Signing zip file."};
 
-SigningWindow* logWindow = nullptr;
+// A copy: the caller's context may be a temporary, the window fields it refers to are not.
+std::unique_ptr<PackagingContext> logContext;
 int addedFiles = 0;
 const ZipLibrary* chosenLibrary = nullptr;
 
-void show(SigningWindow& w) {
+void show(const PackagingContext& w) {
     if (w.changed) w.changed();
 }
 
-void warn(SigningWindow& w, const std::string& text, const std::string& title) {
-    w.userInterface().showMessage(message(text, title, Icon::Warning));
+void warn(const PackagingContext& w, const std::string& text, const std::string& title) {
+    w.ui.showMessage(message(text, title, Icon::Warning));
 }
 
 void log(const std::string& text) {
     LogArchiveMessage(0, static_cast<int>(text.size()), text.c_str());
 }
 
-const ZipLibrary* library(SigningWindow& w, std::string& tried) {
+const ZipLibrary* library(const PackagingContext& w, std::string& tried) {
     tried = folderOfPath(platform::programPath()) + kZipLibraryName;
     const ZipLibrary* lib = chosenLibrary ? chosenLibrary : zipLibrary(folderOfPath(tried));
     if (lib == nullptr || lib->DllZipUpFiles == nullptr || lib->setZIPabort == nullptr) {
@@ -54,8 +56,9 @@ const ZipLibrary* library(SigningWindow& w, std::string& tried) {
 
 // Steps shared by both operations up to the split specifications and the library; false when
 // the operation stops (the controls are enabled again).
-bool takeFileList(SigningWindow& w, std::vector<std::string>& specs, const ZipLibrary*& lib) {
-    w.enableSigningControls(false);
+bool takeFileList(const PackagingContext& w, std::vector<std::string>& specs,
+                  const ZipLibrary*& lib) {
+    w.enableControls(false);
     int count = CountFileSpecs(w.filesText);
     if (count == 0) {
         warn(w, "No file to process. Please specify files to compress.", "No File to Process");
@@ -68,11 +71,11 @@ bool takeFileList(SigningWindow& w, std::vector<std::string>& specs, const ZipLi
         lib = library(w, tried);
         if (lib != nullptr) return true;
     }
-    w.enableSigningControls(true);
+    w.enableControls(true);
     return false;
 }
 
-std::optional<std::string> chooseArchive(SigningWindow& w, const char* title,
+std::optional<std::string> chooseArchive(const PackagingContext& w, const char* title,
                                          const std::string& initialFolder) {
     ui::FileDialogRequest request;
     request.title = title;
@@ -81,25 +84,25 @@ std::optional<std::string> chooseArchive(SigningWindow& w, const char* title,
     request.initialFolder = initialFolder;
     request.mustExist = true;  // the save dialog asks before replacing
     ui::FileDialogResult result;
-    if (!w.userInterface().chooseSaveFile(request, result) || result.paths.empty()) {
+    if (!w.ui.chooseSaveFile(request, result) || result.paths.empty()) {
         return std::nullopt;
     }
     return result.paths.front();
 }
 
-void startLog(SigningWindow& w) {
-    platform::setCurrentDirectory(w.settings().DefZIPCurDir);
+void startLog(const PackagingContext& w) {
+    platform::setCurrentDirectory(w.settings.DefZIPCurDir);
     w.messagesText = "Start compressing files..\r\n";
     show(w);
 }
 
 // Builds the archive at path with the library, as the record describes it; true unless aborted.
-void buildArchive(SigningWindow& w, const ZipLibrary& lib, std::vector<std::string>& specs,
+void buildArchive(const PackagingContext& w, const ZipLibrary& lib, std::vector<std::string>& specs,
                   const std::string& path) {
     std::vector<char*> slots;
     for (std::string& s : specs) slots.push_back(s.data());
     slots.resize(std::max<size_t>(slots.size() + 1, 3), nullptr);
-    std::string zcl = platform::makeTempFile(w.settings().workFolder, "zcl");
+    std::string zcl = platform::makeTempFile(w.settings.workFolder, "zcl");
     FILE* stream = zcl.empty() ? nullptr : std::fopen(zcl.c_str(), "w");
 
     ZipUpRecord record{};
@@ -112,7 +115,7 @@ void buildArchive(SigningWindow& w, const ZipLibrary& lib, std::vector<std::stri
     record.archivePath = path.c_str();
     record.specs = slots.data();
 
-    setArchiveLogWindow(&w);
+    setArchiveLog(&w);
     clearArchiveAddedFiles();
     w.abortRequested = false;
     const ZipLibrary* abortVia = &lib;
@@ -139,7 +142,7 @@ bool deliver(const std::string& scratch, const std::string& chosen) {
     return true;
 }
 
-void writeFailed(SigningWindow& w) {
+void writeFailed(const PackagingContext& w) {
     warn(w, "Error Writing Output File!", "Error Writing Output File");
     w.statusText = "Error Writing Output File!";
     w.messagesText += "Error Writing Output File!";
@@ -147,13 +150,15 @@ void writeFailed(SigningWindow& w) {
 
 }  // namespace
 
-void setArchiveLogWindow(SigningWindow* window) { logWindow = window; }
+void setArchiveLog(const PackagingContext* context) {
+    logContext = context ? std::make_unique<PackagingContext>(*context) : nullptr;
+}
 int archiveAddedFiles() { return addedFiles; }
 void clearArchiveAddedFiles() { addedFiles = 0; }
 void useZipLibrary(const ZipLibrary* lib) { chosenLibrary = lib; }
 
 int ZIPDLL_API LogArchiveMessage(int, int, const char* text) {
-    SigningWindow* w = logWindow;
+    const PackagingContext* w = logContext.get();
     if (w == nullptr || text == nullptr) return 0;
     std::string t = text;
     if (t.rfind("  adding:", 0) == 0 || t.rfind("updating:", 0) == 0) ++addedFiles;
@@ -162,14 +167,14 @@ int ZIPDLL_API LogArchiveMessage(int, int, const char* text) {
     return 0;
 }
 
-void CreateZipArchive(SigningWindow& w) {
+void CreateZipArchive(const PackagingContext& w) {
     std::vector<std::string> specs;
     const ZipLibrary* lib = nullptr;
     if (!takeFileList(w, specs, lib)) return;
-    AppSettings& s = w.settings();
+    const PackagingSettings& s = w.settings;
     std::optional<std::string> chosen = chooseArchive(w, "Save ZIP Archive As..", s.DefZIPDir);
     if (!chosen) {
-        w.enableSigningControls(true);
+        w.enableControls(true);
         return;
     }
     s.DefZIPDir = folderOfPath(*chosen);
@@ -190,21 +195,21 @@ void CreateZipArchive(SigningWindow& w) {
         writeFailed(w);
     }
     platform::deleteFile(scratch);
-    w.enableSigningControls(true);
+    w.enableControls(true);
 }
 
-void CreateSignedZipArchive(SigningWindow& w) {
+void CreateSignedZipArchive(const PackagingContext& w) {
     std::vector<std::string> specs;
     const ZipLibrary* lib = nullptr;
     if (!takeFileList(w, specs, lib)) return;
     SignatureKey key;
-    if (!w.openCurrentSignature(key)) return;  // it has enabled the controls again
-    AppSettings& s = w.settings();
+    if (!w.unlockKey(key)) return;  // it has enabled the controls again
+    const PackagingSettings& s = w.settings;
     std::optional<std::string> chosen =
         chooseArchive(w, "Save Signed ZIP Archive As..", s.DefSZIPDir);
     if (!chosen) {
         secureWipe(&key, sizeof key);
-        w.enableSigningControls(true);
+        w.enableControls(true);
         return;
     }
     s.DefSZIPDir = folderOfPath(*chosen);
@@ -217,7 +222,7 @@ void CreateSignedZipArchive(SigningWindow& w) {
         std::string current = platform::currentDirectory();
         for (const std::string& f : {scratch, certificates}) platform::deleteFile(f);
         platform::setCurrentDirectory(current);
-        w.enableSigningControls(true);
+        w.enableControls(true);
         w.zipping = w.checking = false;
     };
     ensureFolder(s.workFolder);

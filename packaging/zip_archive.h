@@ -6,7 +6,7 @@
 
 #include "packaging/zip_library.h"
 
-class SigningWindow;
+struct PackagingContext;
 
 // Scratch names in the work folder.
 inline constexpr char kOrdinaryZipScratch[] = "tempzip.tmp";
@@ -16,14 +16,14 @@ inline constexpr char kSignedZipCertificates[] = "XYL1223.cel";
 inline constexpr size_t kLogLimit = 32000;
 inline constexpr size_t kLogCut = 10000;
 
-void CreateZipArchive(SigningWindow& window);
-void CreateSignedZipArchive(SigningWindow& window);
+void CreateZipArchive(const PackagingContext& window);
+void CreateSignedZipArchive(const PackagingContext& window);
 
 // The message callback of DllZipUpFiles, also called by the program for its own lines as
-// (0, length, text). Logs into the window set with setArchiveLogWindow; returns 0.
+// (0, length, text). Logs into the window set with setArchiveLog; returns 0.
 int ZIPDLL_API LogArchiveMessage(int a, int b, const char* text);
 // The window whose log LogArchiveMessage writes to (null: none).
-void setArchiveLogWindow(SigningWindow* window);
+void setArchiveLog(const PackagingContext* context);
 // Messages that began with "  adding:" or "updating:" since the count was last cleared.
 int archiveAddedFiles();
 void clearArchiveAddedFiles();

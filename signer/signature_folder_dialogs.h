@@ -1,6 +1,5 @@
 // The dialogs around the signature folder: making it exist or choosing another, the "Signature
-// Folder" dialog, the "Select Digital Signature" dialog, and moving a signature to the revoked
-// folder with its messages.
+// Folder" dialog and the "Select Digital Signature" dialog.
 #pragma once
 
 #include <optional>
@@ -73,7 +72,3 @@ class SignatureSelectionDialog : public ui::DialogModel {
 
 // The selection dialog; on OK defZipKeyFile takes the chosen path. True on OK.
 bool selectSignature(ui::Ui& ui, const std::string& signatureFolder, std::string& defZipKeyFile);
-
-// Copies the signature's files into the revoked folder and deletes them from the signature folder
-// once the ".key" and ".txt" copies succeeded. False (after a message) when something failed.
-bool moveSignatureToRevoked(ui::Ui& ui, const std::string& signatureFolder, const std::string& id);

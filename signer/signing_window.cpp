@@ -19,9 +19,8 @@
 #include "signing/serial_number.h"
 #include "trailer/file_digest.h"
 
-namespace {}  // namespace
-
-SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+SigningWindow::SigningWindow(ui::Ui& ui, AppSettings& settings, WindowCommands* commands)
+    : ui_(ui), settings_(settings), commands_(commands) {
     // The digest polls this flag after each progress report.
     abortCheck = [] { signAbortRequested.store(1); };
 }
@@ -235,6 +234,26 @@ void SigningWindow::changeDefaultFolder() {
 void SigningWindow::helpPressed() { ui_.showHelp(kHelpSigningWindow); }
 
 void SigningWindow::aboutPressed() { showAbout(ui_); }
+
+void SigningWindow::signOtherPressed() {
+    if (commands_) commands_->signOther(*this);
+}
+
+void SigningWindow::ordinaryZipPressed() {
+    if (commands_) commands_->createOrdinaryZip(*this);
+}
+
+void SigningWindow::signedZipPressed() {
+    if (commands_) commands_->createSignedZip(*this);
+}
+
+void SigningWindow::selfExtractorPressed() {
+    if (commands_) commands_->createSelfExtractor(*this);
+}
+
+void SigningWindow::selfInstallerPressed() {
+    if (commands_) commands_->createSelfInstaller(*this);
+}
 
 // One of the two abort questions; false when the user chose No.
 bool SigningWindow::askAbort(bool zipPart) {

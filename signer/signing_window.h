@@ -15,6 +15,7 @@
 #include "keystore/key_file.h"
 #include "platform/system_info.h"
 #include "signer/app_settings.h"
+#include "signer/window_commands.h"
 #include "ui/ui.h"
 
 enum class SigningControl {
@@ -42,7 +43,8 @@ class SigningWindow : public ui::DialogModel {
     static constexpr const char* kTitle = "Quorvane File Signer - Version " QVN_VERSION;
     static constexpr int kAboutCommand = 16;  // the system-menu item that opens the About box
 
-    SigningWindow(ui::Ui& ui, AppSettings& settings);
+    // commands: what the operation buttons run (none: they do nothing).
+    SigningWindow(ui::Ui& ui, AppSettings& settings, WindowCommands* commands = nullptr);
     ~SigningWindow() override;
     const char* dialogKind() const override { return kKind; }
 
@@ -62,6 +64,12 @@ class SigningWindow : public ui::DialogModel {
     void changeDefaultFolder();
     void helpPressed();
     void aboutPressed();
+    // The operation buttons, run by the window's commands.
+    void signOtherPressed();
+    void ordinaryZipPressed();
+    void signedZipPressed();
+    void selfExtractorPressed();
+    void selfInstallerPressed();
     // Exit or the close box: true when the window may close.
     bool exitRequested();
     // A left click on the window's background: the same questions, and the window stays open.
@@ -116,5 +124,6 @@ class SigningWindow : public ui::DialogModel {
 
     ui::Ui& ui_;
     AppSettings& settings_;
+    WindowCommands* commands_;
     std::array<bool, static_cast<size_t>(SigningControl::Count)> enabled_{};
 };

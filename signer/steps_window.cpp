@@ -4,7 +4,6 @@
 #include "platform/files.h"
 #include "signer/add_notarization.h"
 #include "signer/help_topics.h"
-#include "signer/id_entry.h"
 #include "signer/new_signature_files.h"
 #include "signer/signing_window.h"
 #include "signer/viewers.h"
@@ -95,19 +94,19 @@ void StepsWindow::aboutPressed() { showAbout(ui_); }
 void StepsWindow::helpPressed() { ui_.showHelp(kHelpContents); }
 
 void StepsWindow::submitPressed() {
-    openIdEntryDialog(ui_, settings_);
+    if (commands_) commands_->submitToIdServer(ui_, settings_);
     updateStepTexts();  // a revocation may have taken the last signature away
 }
 
 void StepsWindow::addNotarizationPressed() { addNotarization(ui_, settings_); }
 
-void runWindowLoop(ui::Ui& ui, AppSettings& settings) {
+void runWindowLoop(ui::Ui& ui, AppSettings& settings, WindowCommands* commands) {
     for (;;) {
-        StepsWindow steps(ui, settings);
+        StepsWindow steps(ui, settings, commands);
         ui.runDialog(steps);
         if (steps.result == StepsResult::Exit) return;
         if (steps.result == StepsResult::OpenSigningWindow) {
-            SigningWindow signing(ui, settings);
+            SigningWindow signing(ui, settings, commands);
             ui.runDialog(signing);
         }
     }

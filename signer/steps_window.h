@@ -8,6 +8,7 @@
 #include "product_version.h"
 #include "signer/app_settings.h"
 #include "signer/generation.h"
+#include "signer/window_commands.h"
 #include "ui/ui.h"
 
 enum class StepsResult { None, Exit, OpenSigningWindow };
@@ -26,7 +27,9 @@ class StepsWindow : public ui::DialogModel {
   public:
     static constexpr const char* kKind = "Steps";
     static constexpr const char* kTitle = "Quorvane (tm) File Signer - Version " QVN_VERSION;
-    StepsWindow(ui::Ui& ui, AppSettings& settings) : ui_(ui), settings_(settings) {
+    // commands: what Submit opens (none: it opens nothing).
+    StepsWindow(ui::Ui& ui, AppSettings& settings, WindowCommands* commands = nullptr)
+        : ui_(ui), settings_(settings), commands_(commands) {
         startIdServerSubmission = [this] { submitPressed(); };
     }
     const char* dialogKind() const override { return kKind; }
@@ -81,7 +84,9 @@ class StepsWindow : public ui::DialogModel {
     std::unique_ptr<SignatureGeneration> generation_;
     ui::Ui& ui_;
     AppSettings& settings_;
+    WindowCommands* commands_;
 };
 
-// Shows the steps window and the signing window in turn until the steps window ends with Exit.
-void runWindowLoop(ui::Ui& ui, AppSettings& settings);
+// Shows the steps window and the signing window in turn until the steps window ends with Exit;
+// commands are what their buttons start beside the signer.
+void runWindowLoop(ui::Ui& ui, AppSettings& settings, WindowCommands* commands = nullptr);

@@ -4,9 +4,6 @@
 
 #include <memory>
 
-#include "packaging/self_extractor.h"
-#include "packaging/sign_other_files.h"
-#include "packaging/zip_archive.h"
 #include "signer/add_files.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
@@ -114,12 +111,12 @@ class SigningView : public View<SigningWindow> {
             case IDC_SET_SERIAL: model_.setSerialNumber(); break;
             case IDC_CHANGE: model_.changeDefaultFolder(); break;
             case IDC_SIGNING_HELP: model_.helpPressed(); break;
-            case IDC_SIGN_OTHER: signOtherFiles(model_); break;
-            case IDC_ORDINARY_ZIP: CreateZipArchive(model_); break;
-            case IDC_SIGNED_ZIP: CreateSignedZipArchive(model_); break;
+            case IDC_SIGN_OTHER: model_.signOtherPressed(); break;
+            case IDC_ORDINARY_ZIP: model_.ordinaryZipPressed(); break;
+            case IDC_SIGNED_ZIP: model_.signedZipPressed(); break;
             case IDC_BROWSE_ADD: browseAndAdd(model_); break;
-            case IDC_SELF_EXTRACTOR: MakeSelfExtractor(model_); break;
-            case IDC_SELF_INSTALLER: MakeSelfInstaller(model_); break;
+            case IDC_SELF_EXTRACTOR: model_.selfExtractorPressed(); break;
+            case IDC_SELF_INSTALLER: model_.selfInstallerPressed(); break;
             case IDC_SIGNING_EXIT:
             case IDCANCEL:
                 if (model_.exitRequested()) end(IDOK);

@@ -9,8 +9,10 @@
 
 #include "crypto/pass_phrase.h"
 #include "idserver/id_entry_dialog.h"
+#include "idserver/signature_revocation.h"
 #include "idserver/submit_agreement.h"
 #include "keystore/key_file.h"
+#include "keystore/signature_folder.h"
 #include "keystore/signature_id.h"
 #include "platform/files.h"
 #include "tests/certs/test_keys.h"
@@ -424,4 +426,31 @@ TEST_F(IdEntryDialogTest, RevokedFolderThatCannotBeMadeKeepsTheFiles) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].title, "Signature ID Successfully Submitted");
     EXPECT_EQ(ui.messages[1].icon, ui::Icon::Warning);  // the folder's own message
+}
+
+TEST(SignatureRevocation, MoveToRevoked) {
+    ui::ScriptedUi ui;
+    std::string folder = scratchFolder();
+    std::string a = writeSigningKey(folder, 5);
+    EXPECT_TRUE(moveSignatureToRevoked(ui, folder, a));  // no ".cel": still a success
+    std::string revoked = revokedFolderOf(folder);
+    EXPECT_TRUE(platform::fileExists(revoked + a + ".key"));
+    EXPECT_TRUE(platform::fileExists(revoked + a + ".txt"));
+    EXPECT_FALSE(platform::fileExists(folder + a + ".key"));
+    EXPECT_FALSE(platform::fileExists(folder + a + ".txt"));
+
+    std::string b = writeSigningKey(folder, 6);
+    ASSERT_TRUE(writeFileText(folder + b + ".cel", "certs"));
+    EXPECT_TRUE(moveSignatureToRevoked(ui, folder, b));
+    EXPECT_EQ(readFileText(revoked + b + ".cel"), "certs");
+    EXPECT_FALSE(platform::fileExists(folder + b + ".cel"));
+
+    // Without its ".txt" file nothing leaves the signature folder.
+    std::string c = writeSigningKey(folder, 7);
+    ASSERT_TRUE(platform::deleteFile(folder + c + ".txt"));
+    EXPECT_FALSE(moveSignatureToRevoked(ui, folder, c));
+    EXPECT_EQ(ui.messages.back().text, "Cannot move file" + folder + c + ".txt");
+    EXPECT_EQ(ui.messages.back().title, "ERROR - Cannot Move File.");
+    EXPECT_TRUE(platform::fileExists(folder + c + ".key"));
+    EXPECT_TRUE(ui.messages.size() == 1u);
 }

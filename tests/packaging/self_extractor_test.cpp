@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/signing_window_context.h"
 #include "crypto/des.h"
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
@@ -66,7 +67,7 @@ TEST_F(SelfExtractorTest, SignedSelfExtractorFromTheChosenArchive) {
         o.setWelcome("Hello");
         return true;
     });
-    MakeSelfExtractor(w);
+    MakeSelfExtractor(packagingContextOf(w));
 
     ASSERT_EQ(ui.fileDialogs.size(), 2u);
     EXPECT_EQ(ui.fileDialogs[0].title, "Open the ZIP file you want to make into a self-extractor");
@@ -117,7 +118,7 @@ TEST_F(SelfExtractorTest, SelfInstallerFlagsAndTexts) {
         o.setTitleText("Install it");
         return true;
     });
-    MakeSelfInstaller(w);
+    MakeSelfInstaller(packagingContextOf(w));
     for (const ui::Message& m : ui.messages) ADD_FAILURE() << m.title << ": " << m.text;
     std::string out = readFileText(output);
     ASSERT_GT(out.size(), stub.size() + 7);
@@ -159,7 +160,8 @@ TEST_F(SelfExtractorTest, FailuresAndCancels) {
         w.open();
         bool ok = c.dialogOk;
         answer([ok](ui::DialogModel&) { return ok; });
-        c.installer ? MakeSelfInstaller(w) : MakeSelfExtractor(w);
+        c.installer ? MakeSelfInstaller(packagingContextOf(w))
+                    : MakeSelfExtractor(packagingContextOf(w));
         EXPECT_FALSE(platform::fileExists(output));
         EXPECT_FALSE(platform::fileExists(root + "a.b.exe"));
         if (c.text) {
@@ -211,7 +213,7 @@ TEST_F(SelfExtractorTest, SelfInstallerAsksWhenTheArchiveLacksItsSetupProgram) {
             return true;
         });
         ui.answer(c.answer);
-        MakeSelfInstaller(w);
+        MakeSelfInstaller(packagingContextOf(w));
         const std::string warning =
             "Warning: the ZIP file does not hold the setup program " + program + ".\r\n";
         if (c.asked) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/signing_window_context.h"
 #include "certs/certificate_list.h"
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
@@ -13,7 +14,6 @@
 #include "keystore/signature_id.h"
 #include "packaging/sign_other_files.h"
 #include "platform/files.h"
-#include "signer/signing_window.h"
 #include "platform/system_info.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
@@ -80,7 +80,7 @@ TEST(SignOtherFilesTest, SignsInTextModeLearnedFromTheExtension) {
     ASSERT_TRUE(w.signatureUsable);
 
     s.pick(s.output, true);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     ASSERT_EQ(s.ui.fileDialogs.size(), 2u);
     const ui::FileDialogRequest& saveDialog = s.ui.fileDialogs[1];
     EXPECT_EQ(saveDialog.title, "Save Signed File As...");
@@ -117,7 +117,7 @@ TEST(SignOtherFilesTest, SignsInTextModeLearnedFromTheExtension) {
     s.ui.answerFile(in);
     s.save(s.output, false);
     s.ui.answer(Answer::Yes);  // the output exists now
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     EXPECT_EQ(s.ui.passPhrasePrompts.size(), 1u);
     EXPECT_EQ(s.settings.TextModeExts, ".htm;.html;");
     ASSERT_EQ(verify(s.output, t), "");
@@ -135,7 +135,7 @@ TEST(SignOtherFilesTest, MissingExtensionFollowsTheChosenFilter) {
         SigningWindow w(s.ui, s.settings);
         w.open();
         s.pick(s.root + p("out|signed"), false, c.filterIndex);
-        signOtherFiles(w);
+        signOtherFiles(packagingContextOf(w));
         EXPECT_TRUE(platform::fileExists(s.root + p(c.expected))) << c.expected;
     }
 }
@@ -154,7 +154,7 @@ TEST(SignOtherFilesTest, ExistingOutputsAreReplacedOnlyAfterYes) {
     s.ui.answer(Answer::No);
     s.save(other, true);
     s.ui.answer(Answer::Yes);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     ASSERT_EQ(s.ui.messages.size(), 3u);
     EXPECT_EQ(s.ui.messages[0].text,
               s.input +
@@ -176,7 +176,7 @@ TEST(SignOtherFilesTest, ExistingOutputsAreReplacedOnlyAfterYes) {
     s.ui.answerFile(in);
     s.save(s.input, true);
     s.ui.answer(Answer::Yes);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     EXPECT_EQ(verify(s.input, t), "");
     EXPECT_EQ(s.settings.SerialNumber, 9);
 }
@@ -186,7 +186,7 @@ TEST(SignOtherFilesTest, FailuresLeaveTheOutputAndTheSerialNumber) {
     SigningWindow w(s.ui, s.settings);
     w.open();
     s.pick(s.root + p("missing|readme.txt"), true);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0].text, "Error Writing Output File!");
     EXPECT_EQ(s.ui.messages[0].title, "Error Writing Output File");
@@ -198,7 +198,7 @@ TEST(SignOtherFilesTest, FailuresLeaveTheOutputAndTheSerialNumber) {
     writeFileText(s.output, "old output");
     s.pick(s.output, true);
     s.ui.answer(Answer::Yes);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     ASSERT_EQ(s.ui.messages.size(), 3u);
     EXPECT_EQ(s.ui.messages[2].title, "Error Creating Output File");
     EXPECT_EQ(readFileText(s.output), "old output");
@@ -215,7 +215,7 @@ TEST(SignOtherFilesTest, FaultySignaturesAndKeysOutsideTheirValidityWriteNothing
         w.open();
         s.pick(s.output, true);
         w.signatureHooks.beforeCheck = [](uint32_t sig[32]) { sig[5] ^= 0x100u; };
-        signOtherFiles(w);
+        signOtherFiles(packagingContextOf(w));
         ASSERT_EQ(s.ui.messages.size(), 1u);
         EXPECT_EQ(s.ui.messages[0].text, "Error Signing file.");
         EXPECT_FALSE(platform::fileExists(s.output));
@@ -240,7 +240,7 @@ TEST(SignOtherFilesTest, FaultySignaturesAndKeysOutsideTheirValidityWriteNothing
         SigningWindow w(s.ui, s.settings);
         w.open();
         s.pick(s.output, true);
-        signOtherFiles(w);
+        signOtherFiles(packagingContextOf(w));
         ASSERT_EQ(s.ui.messages.size(), 1u);
         EXPECT_EQ(
             s.ui.messages[0].text,
@@ -282,7 +282,7 @@ TEST(SignOtherFilesTest, AnAbortDuringTheDigestLeavesEverythingAsItWas) {
     ui.answerFile(in);
     ui.answerFile(out);
     ui.answer(Answer::Yes);  // overwrite the old output
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     ASSERT_TRUE(ui.asked);
     EXPECT_EQ(ui.messages.back().text,
               "I am still busy checking file data integrity... Do you want to abort the process?");
@@ -300,7 +300,7 @@ TEST(SignOtherFilesTest, AReadOnlyInputGivesAReadOnlySignedCopy) {
     SigningWindow w(s.ui, s.settings);
     w.open();
     s.pick(s.output, true);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
     testtrailer::ReadTrailer t;
     ASSERT_EQ(verify(s.output, t), "");
     uint32_t attributes = 0;
@@ -336,7 +336,7 @@ TEST(SignOtherFilesTest, TheWindowAndTheConsoleSignerWriteTheSameTrailer) {
     w.open();
     ASSERT_TRUE(w.signatureNotarized);
     s.pick(windowed, false);
-    signOtherFiles(w);
+    signOtherFiles(packagingContextOf(w));
 
     ASSERT_TRUE(writeSerialNumber(7));
     SigningRequest request;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/signing_window_context.h"
 #include "certs/certificate_list.h"
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
@@ -17,7 +18,6 @@
 #include "crypto/des.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
-#include "signer/signing_window.h"
 #include "signing/serial_number.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
@@ -95,7 +95,7 @@ struct Bench {
         writeFileBytes(root + "sfi.bin", stub);
     }
     ~Bench() {
-        setArchiveLogWindow(nullptr);
+        setArchiveLog(nullptr);
         platform::setCurrentDirectory(home);
     }
 
@@ -120,18 +120,18 @@ struct Bench {
         if (operation != Operation::SignedZip) ui.answerFile(in);
         ui.answerFile(out);
         switch (operation) {
-            case Operation::SignOther: signOtherFiles(w); break;
+            case Operation::SignOther: signOtherFiles(packagingContextOf(w)); break;
             case Operation::SignedZip:
                 w.filesText = "readme.txt";
-                CreateSignedZipArchive(w);
+                CreateSignedZipArchive(packagingContextOf(w));
                 break;
             case Operation::SelfExtractor:
                 ui.onDialog([](ui::DialogModel&) { return true; });
-                MakeSelfExtractor(w);
+                MakeSelfExtractor(packagingContextOf(w));
                 break;
             case Operation::SelfInstaller:
                 ui.onDialog([](ui::DialogModel&) { return true; });
-                MakeSelfInstaller(w);
+                MakeSelfInstaller(packagingContextOf(w));
                 break;
         }
         EXPECT_FALSE(w.checking);

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "app/signing_window_context.h"
 #include "crypto/pass_phrase.h"
 #include "keystore/signature_id.h"
 #include "signer/add_files.h"
 #include "platform/files.h"
-#include "signer/signing_window.h"
 #include "tests/certs/test_keys.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
@@ -50,7 +50,7 @@ struct ZipSigner {
         writeFileText(root + p("files|sub|d.txt"), "below");
     }
     ~ZipSigner() {
-        setArchiveLogWindow(nullptr);
+        setArchiveLog(nullptr);
         useZipLibrary(nullptr);
         platform::setCurrentDirectory(home);
     }
@@ -70,7 +70,7 @@ TEST(ZipArchive, AnOrdinaryArchiveHoldsTheListedFilesAndIsLoggedWithItsCount) {
     w.recurse = false;
     const std::string out = s.root + p("out|plain.zip");
     s.save(out);
-    CreateZipArchive(w);
+    CreateZipArchive(packagingContextOf(w));
 
     ASSERT_TRUE(platform::fileExists(out));
     EXPECT_FALSE(platform::fileExists(s.workFile(kOrdinaryZipScratch)));
@@ -115,7 +115,7 @@ TEST(ZipArchive, FileListAndLibraryProblemsStopBeforeTheSaveDialog) {
         w.filesText = c.files;
         for (auto operation : {CreateZipArchive, CreateSignedZipArchive}) {
             s.ui.messages.clear();
-            operation(w);
+            operation(packagingContextOf(w));
             ASSERT_EQ(s.ui.messages.size(), 1u) << c.files;
             if (!c.text.empty()) {
                 EXPECT_EQ(s.ui.messages[0].text, c.text);
@@ -140,7 +140,7 @@ TEST(ZipArchive, AnAbortDuringCompressionLeavesNothingAtTheDestination) {
     s.ui.onDispatch = [&] {
         if (w.zipping && !w.abortRequested) w.backgroundClicked();
     };
-    CreateZipArchive(w);
+    CreateZipArchive(packagingContextOf(w));
     EXPECT_EQ(readFileText(out), "older archive");
     EXPECT_FALSE(platform::fileExists(s.workFile(kOrdinaryZipScratch)));
     EXPECT_EQ(w.statusText, "Operation Aborted!");
@@ -156,7 +156,7 @@ TEST(ZipArchive, ADestinationThatCannotBeWrittenIsReported) {
     w.filesText = "a.txt";
     const std::string out = s.root + p("missing|x.zip");
     s.save(out);
-    CreateZipArchive(w);
+    CreateZipArchive(packagingContextOf(w));
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0].text, "Error Writing Output File!");
     EXPECT_EQ(s.ui.messages[0].title, "Error Writing Output File");
@@ -180,7 +180,7 @@ TEST(ZipArchive, ASignedArchiveVerifiesAndAdvancesTheSerialNumber) {
         bar = made.get();
         return std::unique_ptr<ui::Progress>(std::move(made));
     };
-    CreateSignedZipArchive(w);
+    CreateSignedZipArchive(packagingContextOf(w));
 
     EXPECT_TRUE(s.ui.messages.empty()) << s.ui.messages.at(0).text;
     EXPECT_EQ(s.ui.fileDialogs.at(0).title, "Save Signed ZIP Archive As..");
@@ -225,7 +225,7 @@ TEST(ZipArchive, AbortsWhileCompressingOrSigningLeaveTheSerialNumber) {
             bool busy = duringSigning ? w.checking : w.zipping;
             if (busy && s.ui.messages.empty()) w.backgroundClicked();
         };
-        CreateSignedZipArchive(w);
+        CreateSignedZipArchive(packagingContextOf(w));
         EXPECT_FALSE(platform::fileExists(out));
         EXPECT_NE(w.messagesText.find("\r\nOperation Aborted!\r\n"), std::string::npos);
         EXPECT_EQ(s.settings.SerialNumber, 7);
@@ -237,7 +237,8 @@ TEST(ZipArchive, AbortsWhileCompressingOrSigningLeaveTheSerialNumber) {
 TEST(ArchiveLog, LineEndsAreNormalisedAndTheLogStaysWithin32000Characters) {
     ZipSigner s;
     SigningWindow w(s.ui, s.settings);
-    setArchiveLogWindow(&w);
+    const PackagingContext logContext = packagingContextOf(w);
+    setArchiveLog(&logContext);
     clearArchiveAddedFiles();
     struct Case {
         const char* text;

@@ -245,32 +245,4 @@ TEST(SignatureFolder, CancelLeavesTheCurrentSignature) {
     EXPECT_EQ(setting, folder + "before.key");
 }
 
-TEST(SignatureFolder, MoveToRevoked) {
-    ui::ScriptedUi ui;
-    std::string folder = scratchFolder();
-    std::string a = writeTestKey(folder, 5);
-    ASSERT_TRUE(writeFileText(folder + a + ".txt", "public"));
-    EXPECT_TRUE(moveSignatureToRevoked(ui, folder, a));  // no ".cel": still a success
-    std::string revoked = folder + p("revoked|");
-    EXPECT_TRUE(platform::fileExists(revoked + a + ".key"));
-    EXPECT_TRUE(platform::fileExists(revoked + a + ".txt"));
-    EXPECT_FALSE(platform::fileExists(folder + a + ".key"));
-    EXPECT_FALSE(platform::fileExists(folder + a + ".txt"));
-
-    std::string b = writeTestKey(folder, 6);
-    ASSERT_TRUE(writeFileText(folder + b + ".txt", "public"));
-    ASSERT_TRUE(writeFileText(folder + b + ".cel", "certs"));
-    EXPECT_TRUE(moveSignatureToRevoked(ui, folder, b));
-    EXPECT_EQ(readFileText(revoked + b + ".cel"), "certs");
-    EXPECT_FALSE(platform::fileExists(folder + b + ".cel"));
-
-    // Without its ".txt" file nothing leaves the signature folder.
-    std::string c = writeTestKey(folder, 7);
-    EXPECT_FALSE(moveSignatureToRevoked(ui, folder, c));
-    EXPECT_EQ(ui.messages.back().text, "Cannot move file" + folder + c + ".txt");
-    EXPECT_EQ(ui.messages.back().title, "ERROR - Cannot Move File.");
-    EXPECT_TRUE(platform::fileExists(folder + c + ".key"));
-    EXPECT_TRUE(ui.messages.size() == 1u);
-}
-
 }  // namespace

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "app/signing_window_context.h"
 #include "keystore/path_utils.h"
 #include "keystore/settings_location.h"
 #include "packaging/sign_other_files.h"
 #include "signer/app_settings.h"
-#include "signer/signing_window.h"
 #include "signer/stored_settings.h"
 #include "tests/tools/testkit/testkit.h"
 
@@ -70,7 +70,7 @@ int run(const testkit::Args& args) {
     for (int64_t n = 1; n <= count; ++n) {
         answers.output = outFolder + prefix + std::to_string(n) + ".bin";
         answers.lastMessage.clear();
-        signOtherFiles(window);
+        signOtherFiles(packagingContextOf(window));
         if (window.statusText != "File is successfully signed.") {
             std::fprintf(stderr, "testkit: %s: %s %s\n", answers.output.c_str(),
                          window.statusText.c_str(), answers.lastMessage.c_str());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/windowed_signer_commands.h"
 #include "keystore/settings_location.h"
 #include "platform/running_mark.h"
 #include "platform/socket.h"
@@ -41,7 +42,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return helpGuideAddress(guide, topic);
     };
     try {
-        runWindowLoop(ui, settings);
+        WindowedSignerCommands commands;
+        runWindowLoop(ui, settings, &commands);
     } catch (const std::exception& e) {
         // A fault of the program itself (a window without a view): say so, store nothing.
         MessageBoxA(nullptr, e.what(), "vanemark", MB_OK | MB_ICONERROR);

@@ -1,4 +1,4 @@
-#include "signer/id_entry.h"
+#include "app/id_entry.h"
 
 #include "signer/signer_information_settings.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "signer/id_entry.h"
+#include "app/id_entry.h"
 #include "tests/signer/fixtures.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"

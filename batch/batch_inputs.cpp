@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -11,7 +11,7 @@
 #include "batch/batch_sign_step.h"
 #include "batch/serial_block.h"
 #include "cli/key_unlock.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "packaging/text_mode_exts.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"

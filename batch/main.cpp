@@ -11,7 +11,7 @@
 #include "cli/key_unlock.h"
 #include "cli/signed_copy.h"
 #include "crypto/wipe.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "keystore/settings_location.h"
 #include "keystore/signature_id.h"
 #include "platform/console.h"

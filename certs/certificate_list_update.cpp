@@ -1,8 +1,8 @@
 #include "certs/certificate_list_update.h"
 
 #include "certs/certificate_block.h"
-#include "keystore/path_utils.h"
-#include "keystore/time_text.h"
+#include "platform/path_utils.h"
+#include "platform/time_text.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
 

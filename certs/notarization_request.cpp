@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "crypto/signature_scheme.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "certs/certificate_block.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/system_info.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "checker/check_result.h"
 
 #include "certs/notary_certificate.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "verify/trusted_list.h"
 
 Verdict checkVerdict(const VerifyReport& report, const TrustedNotaries& trusted) {

@@ -1,7 +1,7 @@
 #include "cli/signed_copy.h"
 
 #include "certs/certificate_list.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "platform/output_replace.h"
 #include "platform/system_info.h"

@@ -1,7 +1,7 @@
 #include "idserver/id_entry_signatures.h"
 
 #include "keystore/signature_folder.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 IdEntrySignatures::Damage IdEntrySignatures::describe(const std::string& id) {
     SignatureCheckResult r = checkSignature(folder_, id);

@@ -4,7 +4,7 @@
 #include "idservice/confirmation_numbers.h"
 #include "idservice/mail_message.h"
 #include "idservice/submission_check.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 namespace {
 

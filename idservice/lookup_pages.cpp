@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "crypto/signature_scheme.h"
 #include "crypto/wipe.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 RevocationList::RevocationList(const SignatureKey& notaryKey, std::string notaryName)
     : key_(notaryKey), notaryName_(std::move(notaryName)) {}

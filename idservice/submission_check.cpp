@@ -6,7 +6,7 @@
 #include "crypto/signature_scheme.h"
 #include "idservice/mail_message.h"
 #include "keystore/signature_id.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "install/uninstall_script.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "keystore/settings_location.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -64,8 +64,8 @@ ScriptScope productScriptScope(InstallerSystem& system, const std::string& scrip
     // The top of the signer's settings keys, and everything below it.
     scope.allowKey(platform::RootKey::CurrentUser, kUserSettingsKeys[2], true);
     // The file manager's "Verify signature" verb and its command key.
-    scope.allowKey(platform::RootKey::ClassesRoot,
-                   system.verbKeyParent() + "\\" + kVerbKeyName, true);
+    scope.allowKey(platform::RootKey::ClassesRoot, system.verbKeyParent() + "\\" + kVerbKeyName,
+                   true);
     return scope;
 }
 

@@ -12,7 +12,7 @@
 #include "crypto/byte_order.h"
 #include "install/member_prefetch.h"
 #include "install/zip_layout.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -7,7 +7,7 @@
 #include "crypto/wipe.h"
 #include "keystore/signature_id.h"
 #include "keystore/key_file.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 
 enum class SignatureCheck { Valid, CannotOpen, Unreadable, Mismatch };
 

@@ -2,7 +2,7 @@
 // options dialog, which Kind gathers.
 #include "packaging/self_extractor.h"
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "packaging/self_extractor_options.h"
 #include "packaging/setup_program_check.h"
 #include "packaging/stubbed_archive.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "crypto/wipe.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "packaging/text_mode_exts.h"
 #include "packaging/window_signing.h"
 #include "platform/files.h"

@@ -1,7 +1,7 @@
 #include "packaging/window_signing.h"
 
 #include "certs/certificate_list.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/system_info.h"
 #include "packaging/packaging_context.h"
 #include "signing/serial_number.h"

@@ -8,7 +8,7 @@
 
 #include "certs/certificate_list.h"
 #include "crypto/wipe.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "packaging/file_list.h"
 #include "packaging/self_extractor.h"
 #include "packaging/window_signing.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "signer/help_topics.h"
 #include "signer/signing_window.h"
 

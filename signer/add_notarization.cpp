@@ -4,8 +4,8 @@
 
 #include "certs/certificate_block.h"
 #include "certs/certificate_list_update.h"
-#include "keystore/path_utils.h"
-#include "keystore/time_text.h"
+#include "platform/path_utils.h"
+#include "platform/time_text.h"
 #include "signer/notarization_preview.h"
 
 using ui::Answer;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "keystore/signature_id.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 

@@ -1,6 +1,6 @@
 #include "signer/notarization_preview.h"
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 namespace {
 

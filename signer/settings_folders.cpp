@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"

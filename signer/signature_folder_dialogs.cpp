@@ -1,7 +1,7 @@
 #include "signer/signature_folder_dialogs.h"
 
-#include "keystore/path_utils.h"
-#include "keystore/time_text.h"
+#include "platform/path_utils.h"
+#include "platform/time_text.h"
 #include "platform/paths.h"
 
 namespace {

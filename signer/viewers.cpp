@@ -1,6 +1,6 @@
 #include "signer/viewers.h"
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "signer/help_topics.h"
 #include "signer/integer_entry.h"
 

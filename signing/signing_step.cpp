@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "crypto/byte_order.h"
 #include "crypto/signature_scheme.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "trailer/trailer_format.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/settings.h"
 #include "platform/socket.h"
 #include "verify/revocation_list.h"

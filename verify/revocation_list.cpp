@@ -5,7 +5,7 @@
 
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "crypto/loong.h"
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "trailer/file_digest.h"
 
 namespace {

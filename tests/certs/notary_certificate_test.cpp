@@ -4,7 +4,7 @@
 
 #include "certs/notary_certificate.h"
 #include "keystore/signature_id.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
 

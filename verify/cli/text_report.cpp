@@ -1,7 +1,7 @@
 #include "verify/cli/text_report.h"
 
 #include "certs/notary_certificate.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "verify/cli/utf8_text.h"
 
 namespace {

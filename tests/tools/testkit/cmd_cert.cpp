@@ -7,7 +7,7 @@
 #include "certs/notary_certificate.h"
 #include "keystore/signature_id.h"
 #include "keystore/key_file.h"
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "tests/certs/certificate_issuer.h"
 #include "tests/tools/testkit/key_access.h"
 #include "tests/tools/testkit/testkit.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 #include "platform/system_info.h"
 #include "tests/tools/testkit/testkit.h"
 #include "verify/signed_file_check.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/signing_window_context.h"
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "keystore/settings_location.h"
 #include "packaging/sign_other_files.h"
 #include "signer/app_settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "packaging/zip_library.h"
 #include "platform/files.h"
 #include "platform/system_info.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 TEST(FormatUtcTime, KnownInstants) {
     struct {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/scratch.h"

@@ -1,4 +1,4 @@
-#include "keystore/time_text.h"
+#include "platform/time_text.h"
 
 #include <cstdio>
 

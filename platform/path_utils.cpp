@@ -1,4 +1,4 @@
-#include "keystore/path_utils.h"
+#include "platform/path_utils.h"
 
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -11,14 +11,15 @@
 #include "crypto/signature_scheme.h"
 #include "keystore/signature_id.h"
 #include "stubs/stub_report.h"
+#include "trailer/trailer_format.h"
 
 namespace {
 
 // Certificate lists are a few kilobytes; the trailer must lie within this many bytes of the end.
 constexpr uint32_t kTailBytes = 65536;
-constexpr char kTrailerStart[] = "\r\n<!-- FNAT==* ";
-constexpr char kSigBlock[] = "==SigBlock==";
-constexpr char kEnd[] = "\r\n-->\r\n";
+using trailer_format::kCommentEnd;
+using trailer_format::kCommentStart;
+using trailer_format::kSigBlockTag;
 
 const char* findLast(const char* text, uint32_t size, const char* what, uint32_t before) {
     uint32_t n = static_cast<uint32_t>(strlen(what));
@@ -111,22 +112,23 @@ bool checkOwnSignature(StubFile& file, const char* expectedId, SelfCheck& check)
     if (!text) return refuse("out of memory");
     bool ok = file.readAt(tailStart, text, tail);
     const char* end = text + tail;
-    const char* sig = ok ? findLast(text, tail, kSigBlock, tail) : nullptr;
+    const char* sig = ok ? findLast(text, tail, kSigBlockTag, tail) : nullptr;
     const char* start =
-        sig ? findLast(text, tail, kTrailerStart, static_cast<uint32_t>(sig - text)) : nullptr;
+        sig ? findLast(text, tail, kCommentStart, static_cast<uint32_t>(sig - text)) : nullptr;
     if (!sig || !start)
         return refuse(ok ? "no signature trailer at its end" : "the file cannot be read");
-    const char* p = sig + strlen(kSigBlock);
+    const char* p = sig + strlen(kSigBlockTag);
     uint32_t counts[3], signature[32], modulus[32], validFrom = 0, validTo = 0;
     // Executable or binary digests only: a text-mode digest would let bytes change unnoticed.
-    bool parsed = p < end && (*p == 'X' || *p == 'B') && literal(++p, end, " ") &&
-                  hexWord(p, end, 4, counts[0]) && literal(p, end, " ") &&
+    bool parsed = p < end &&
+                  (*p == trailer_format::kExecutableMode || *p == trailer_format::kBinaryMode) &&
+                  literal(++p, end, " ") && hexWord(p, end, 4, counts[0]) && literal(p, end, " ") &&
                   hexWord(p, end, 4, counts[1]) && literal(p, end, " ") &&
                   hexWord(p, end, 8, counts[2]) && literal(p, end, " ");
     uint32_t signedEnd = tailStart + static_cast<uint32_t>(p - text);
     parsed = parsed && literal(p, end, "\r\n") && wordRows(p, end, signature) &&
              wordRows(p, end, modulus) && hexWord(p, end, 8, validFrom) && literal(p, end, " ") &&
-             hexWord(p, end, 8, validTo) && literal(p, end, kEnd) && p == end;
+             hexWord(p, end, 8, validTo) && literal(p, end, kCommentEnd) && p == end;
     check.trailerStart = tailStart + static_cast<uint32_t>(start - text);
     if (!parsed) return refuse("the signature trailer is damaged");
 

@@ -15,8 +15,12 @@
 namespace trailer_format {
 
 inline constexpr char kCommentStart[] = "\r\n<!-- FNAT==* ";
+// The same without its line end, and its two words: text-mode readers meet other line ends.
+inline constexpr char kCommentOpening[] = "<!-- FNAT==* ";
+inline constexpr char kCommentMarker[] = "<!--";
 inline constexpr char kFileNameTag[] = "FNAT==*";
 inline constexpr char kCertBlockTag[] = "==CertBlock==";
+inline constexpr char kWindowedTag[] = "==SC:xxxxx";
 inline constexpr char kWindowedRow[] = "==SC:xxxxx\r\n";
 inline constexpr char kSigBlockTag[] = "==SigBlock==";
 inline constexpr char kCommentEnd[] = "\r\n-->\r\n";

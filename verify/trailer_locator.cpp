@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "trailer/trailer_format.h"
+
 namespace {
 
 // The end of a trailer, even with its blanks widened, lies well inside this many bytes.
@@ -16,11 +18,15 @@ constexpr int64_t kNameWindow = 1024;
 constexpr size_t kBlankRunLimit = 64;
 constexpr int64_t kScanPiece = 1 << 20;
 
-constexpr std::string_view kCertBlockTag = "==CertBlock==";
-constexpr std::string_view kSigBlockTag = "==SigBlock==";
+constexpr std::string_view kCertBlockTag = trailer_format::kCertBlockTag;
+constexpr std::string_view kSigBlockTag = trailer_format::kSigBlockTag;
 constexpr std::string_view kSignerStart = "-----Signer Information (Not notarized)-----";
 constexpr std::string_view kCertificateStart = "-----Quorvane: Digital Certificate-----";
-constexpr size_t kHeaderRowLength = 62;  // seven words of eight digits, six blanks between
+using trailer_format::kHeaderRowLength;
+using trailer_format::kNoCertificate;
+using trailer_format::kNotarized;
+using trailer_format::kSignerInformation;
+using trailer_format::kTextMode;
 
 // Bytes that text folding turns into blanks separate the words of a trailer.
 bool isBlank(char c) {
@@ -120,7 +126,8 @@ bool endsWithSigBlockTag(std::string_view word, char& letter) {
     word = word.substr(word.size() - kSigBlockTag.size() - 1);
     if (word.substr(0, kSigBlockTag.size()) != kSigBlockTag) return false;
     letter = word.back();
-    return letter == 'B' || letter == 'X' || letter == 'T';
+    return letter == trailer_format::kBinaryMode || letter == trailer_format::kExecutableMode ||
+           letter == trailer_format::kTextMode;
 }
 
 enum class TailRead { Read, NotATrailerEnd, Damaged };
@@ -185,7 +192,7 @@ bool parseHeaderRow(std::string_view row, uint32_t header[7]) {
 
 // The certificate bytes less the windowed signer's SC row.
 void splitScRow(std::string& bytes, std::string_view eol, bool& scRow) {
-    const std::string row = "==SC:xxxxx" + std::string(eol);
+    const std::string row = trailer_format::kWindowedTag + std::string(eol);
     scRow = bytes.size() >= row.size() &&
             bytes.compare(bytes.size() - row.size(), row.size(), row) == 0;
     if (scRow) bytes.resize(bytes.size() - row.size());
@@ -199,7 +206,7 @@ enum class LineEnds { AsWritten, LineFeeds };
 LocateResult headerByCount(ByteSource& source, int64_t sigRow, LineEnds ends, TrailerLayout& t,
                            std::string& reason) {
     const std::string_view eol = ends == LineEnds::AsWritten ? "\r\n" : "\n";
-    const std::string commentStart = std::string(eol) + "<!-- FNAT==* ";
+    const std::string commentStart = std::string(eol) + trailer_format::kCommentOpening;
     const std::string certBlockRow = std::string(eol) + "==CertBlock==";
     const size_t row5Length = certBlockRow.size() + 1 + eol.size();
     const auto fixedRows =
@@ -238,7 +245,7 @@ LocateResult headerByCount(ByteSource& source, int64_t sigRow, LineEnds ends, Tr
     const char letter = row5[certBlockRow.size()];
     if (row5.substr(0, certBlockRow.size()) != certBlockRow ||
         row5.substr(certBlockRow.size() + 1) != eol ||
-        (letter != 'N' && letter != 'U' && letter != 'C')) {
+        (letter != kNoCertificate && letter != kSignerInformation && letter != kNotarized)) {
         reason = "the CertBlock row is not where the byte count of the SigBlock row puts it";
         return LocateResult::Damaged;
     }
@@ -260,7 +267,7 @@ LocateResult headerByCount(ByteSource& source, int64_t sigRow, LineEnds ends, Tr
     t.certBlock = letter;
     t.certificateBytes = region.substr(c);
     splitScRow(t.certificateBytes, eol, t.scRow);
-    if (letter == 'N' && !t.certificateBytes.empty()) {
+    if (letter == kNoCertificate && !t.certificateBytes.empty()) {
         reason = "a trailer marked as without certificates carries certificate bytes";
         return LocateResult::Damaged;
     }
@@ -298,7 +305,7 @@ struct RegionEnd {
 };
 
 RegionEnd regionEndOf(std::string_view view) {
-    constexpr std::string_view sc = "==SC:xxxxx";
+    constexpr std::string_view sc = trailer_format::kWindowedTag;
     RegionEnd e;
     size_t end = view.size();
     while (end > 0 && isBlank(view[end - 1])) --end;
@@ -325,12 +332,12 @@ bool textCandidate(const std::string& region, const RegionEnd& end, int64_t regi
     const char letter = view[after];
     size_t p = after + 1;
     while (p < view.size() && isBlank(view[p]) && p - after <= kBlankRunLimit) ++p;
-    if (letter == 'N') {
+    if (letter == kNoCertificate) {
         if (after + 1 < end.contentEnd) return false;  // certificate bytes without certificates
-    } else if (letter == 'U' || letter == 'C') {
+    } else if (letter == kSignerInformation || letter == kNotarized) {
         if (p >= end.bytesEnd ||
             !startsWithWords(view.substr(p, end.bytesEnd - p),
-                             letter == 'U' ? kSignerStart : kCertificateStart)) {
+                             letter == kSignerInformation ? kSignerStart : kCertificateStart)) {
             return false;
         }
     } else {
@@ -347,7 +354,7 @@ bool textCandidate(const std::string& region, const RegionEnd& end, int64_t regi
                                   ? headerStart - static_cast<size_t>(kNameWindow + kBlankRunLimit)
                                   : 0;
     std::string_view nameArea = view.substr(searchFrom, headerStart - searchFrom);
-    const size_t found = nameArea.rfind("FNAT==*");
+    const size_t found = nameArea.rfind(trailer_format::kFileNameTag);
     if (found == std::string_view::npos) return false;
     const size_t tag = searchFrom + found;
     size_t nameStart = tag + 7;
@@ -359,7 +366,7 @@ bool textCandidate(const std::string& region, const RegionEnd& end, int64_t regi
     if (!trimBlanks(view.substr(nameEnd, headerStart - nameEnd)).empty()) return false;
     BackwardWords opening(view, tag, kBlankRunLimit);
     std::string_view word;
-    if (!opening.next(word) || word != "<!--") return false;
+    if (!opening.next(word) || word != trailer_format::kCommentMarker) return false;
     size_t open = opening.position();
     while (open > 0 && isBlank(view[open - 1]) && view[open - 1] != '\n' &&
            opening.position() - open < kBlankRunLimit) {
@@ -371,7 +378,8 @@ bool textCandidate(const std::string& region, const RegionEnd& end, int64_t regi
     t.recordedName = region.substr(nameStart, nameEnd - nameStart);
     std::copy(header, header + 7, t.header);
     t.certBlock = letter;
-    t.certificateBytes = letter == 'N' ? std::string() : region.substr(p, end.bytesEnd - p);
+    t.certificateBytes =
+        letter == kNoCertificate ? std::string() : region.substr(p, end.bytesEnd - p);
     t.scRow = end.scRow;
     t.headerByCount = false;
     return true;
@@ -410,7 +418,7 @@ struct ScanResult {
 // Looks through the whole source for rows of a trailer.
 ScanResult scanForTrailerRows(ByteSource& source) {
     ScanResult r;
-    constexpr std::string_view start = "FNAT==*";
+    constexpr std::string_view start = trailer_format::kFileNameTag;
     const size_t overlap = std::max(kSigBlockTag.size(), start.size()) - 1;
     std::vector<char> piece(static_cast<size_t>(kScanPiece) + overlap);
     size_t kept = 0;
@@ -469,7 +477,7 @@ LocateResult locateTrailer(ByteSource& source, TrailerLayout& layout, std::strin
     size_t sigRow = 0, countEnd = 0;
     std::string tailReason;
     TailRead read = readTail(tail, layout, sigRow, countEnd, tailReason);
-    if (read == TailRead::Read && layout.sigBlock != 'T') {
+    if (read == TailRead::Read && layout.sigBlock != kTextMode) {
         // Binary signatures cover every byte: what follows the SigBlock row must be as written.
         const std::string expected = renderedTail(layout);
         std::string_view actual = std::string_view(tail).substr(sigRow);
@@ -485,9 +493,9 @@ LocateResult locateTrailer(ByteSource& source, TrailerLayout& layout, std::strin
     if (read == TailRead::Read) {
         const int64_t sigRowAt = tailStart + static_cast<int64_t>(sigRow);
         layout.signedEnd =
-            tailStart + static_cast<int64_t>(countEnd) + (layout.sigBlock == 'T' ? 0 : 1);
+            tailStart + static_cast<int64_t>(countEnd) + (layout.sigBlock == kTextMode ? 0 : 1);
         LocateResult r = headerByCount(source, sigRowAt, LineEnds::AsWritten, layout, reason);
-        if (r == LocateResult::Damaged && layout.sigBlock == 'T') {
+        if (r == LocateResult::Damaged && layout.sigBlock == kTextMode) {
             std::string other;
             r = headerByCount(source, sigRowAt, LineEnds::LineFeeds, layout, other);
             if (r == LocateResult::Damaged) r = headerByRows(source, sigRowAt, layout, other);

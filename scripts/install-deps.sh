@@ -12,7 +12,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   added_arch=1
 fi
 
-for pkg in cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
+for pkg in cmake make g++ clang clang-format libclang-rt-14-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
            binutils-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev zlib1g-dev \
            googletest libgtest-dev libbenchmark-dev libssl-dev libgmp-dev \
            wine wine32:i386 fonts-wine xvfb x11-apps imagemagick unzip zip p7zip-full python3 procps tmux dpkg-dev \

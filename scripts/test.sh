@@ -4,6 +4,8 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 bash scripts/install-deps.sh
+# The sources keep the project's format (bash scripts/check-format.sh --fix rewrites them).
+bash scripts/check-format.sh
 jobs="${QVN_JOBS:-$(nproc)}"
 
 bash scripts/build.sh native

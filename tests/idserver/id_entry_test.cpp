@@ -187,7 +187,8 @@ TEST(IdServerSettings, ReadFromTheSettingsKeyAndNeverWritten) {
     };
     for (const Case& c : cases) {
         {
-            platform::SettingsKey key = platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
+            platform::SettingsKey key =
+                platform::SettingsKey::create(kSettingsRoot, kSettingsKeyPath);
             key.writeText(kIdSubmitUrlValue, "http://127.0.0.1/cgi-bin/submitid.cgi");
             key.writeNumber(kIdSubmitPortValue, c.port);
             key.writeText(kConfirmConstantValue, c.constant);

@@ -58,7 +58,8 @@ TEST(DigestingCopy, ReportsProgressAndStopsOnAnAbort) {
                                  done.push_back(d);
                              }),
               CopyResult::Copied);
-    EXPECT_EQ(done, (std::vector<int64_t>{chunk, 2 * chunk, 3 * chunk, static_cast<int64_t>(size)}));
+    EXPECT_EQ(done,
+              (std::vector<int64_t>{chunk, 2 * chunk, 3 * chunk, static_cast<int64_t>(size)}));
 
     // The user confirms an abort during the second report.
     ASSERT_TRUE(writeFileBytes(folder + "out", {}));

@@ -1,6 +1,7 @@
 # vaneverify --lookup against the real directory service: a signature registered and confirmed in
 # vaneid is reported confirmed; once revoked, a file signed before keeps its signature with a note
-# and one signed after does not verify.
+# and one signed after does not verify. The directory's signed revocation list, as vaneid serves it,
+# is what vaneverify --revoked checks offline.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 . "$QVN_SOURCE/tests/servers/vaneid.sh"
 settings_key='Software\Brantoval\QVN File Signer\VANEMARK\QVN File Signer'
@@ -12,7 +13,13 @@ clear_settings() {
 }
 trap 'stop_vaneid; clear_settings; rm -rf "$work"' EXIT
 
-start_vaneid "$work" "sqlite:$work/entries.db"
+# The directory's notary signs its revocation list; the pass phrase comes from a file only its
+# owner reads.
+notary_id="$(make_key "$work/notary.key" "notary phrase" 42)"
+printf 'notary phrase' >"$work/notary.pass"
+chmod 600 "$work/notary.pass"
+start_vaneid "$work" "sqlite:$work/entries.db" --notary-key "$work/notary.key" \
+  --notary-pass-file "$work/notary.pass"
 run testkit settings set "$settings_key" IdSubmitUrl --text "http://127.0.0.1/cgi-bin/submitid.cgi" >/dev/null
 run testkit settings set "$settings_key" IdSubmitPort --number "$VANEID_PORT" >/dev/null
 mkdir -p "$work/sig" "$work/tmp"
@@ -50,4 +57,30 @@ check "with a note" contains "$o" "after the file was signed (the directory)"
 capture o vaneverify --lookup "$url" "$work/before.txt" "$work/after.txt"
 check "signed after the revocation: 1" [ "$status" -eq 1 ]
 check "naming the revocation" contains "$o" "after.txt: INVALID: the signature ID was revoked on"
+
+# The signed list, fetched as a recipient would, checked offline against the directory's notary.
+python3 -c 'import sys, urllib.request; open(sys.argv[2], "wb").write(urllib.request.urlopen(sys.argv[1]).read())' \
+  "$url/revoked.txt" "$work/revoked.txt"
+check "the list names the revoked ID" grep -q "^$id " "$work/revoked.txt"
+run testkit keyfile-read "$(hostpath "$work/notary.key")" --pass "notary phrase" | python3 -c '
+import re, sys
+text = sys.stdin.read()
+m = re.search(r"modulus:\s*((?:[0-9A-F]{8}\s*){32})", text)
+v = re.search(r"validFrom:\s*(-?\d+).*?validTo:\s*(-?\d+)", text, re.S)
+words = m.group(1).split() + ["%08X" % (int(v.group(i)) & 0xFFFFFFFF) for i in (1, 2)]
+print("notary-key:" + " ".join(words))' >"$work/notary.trust"
+trusted=(--trusted "$(hostpath "$work/notary.trust")")
+capture o vaneverify "${trusted[@]}" --revoked "$(hostpath "$work/revoked.txt")" \
+  "$(hostpath "$work/before.txt")" "$(hostpath "$work/after.txt")"
+check "offline: the file signed after the revocation does not verify: 1" [ "$status" -eq 1 ]
+check "offline: named by the list" contains "$o" "before the file was signed (the revocation list)"
+python3 - "$work/revoked.txt" "$work/changed.txt" <<'PY'
+import sys
+d = bytearray(open(sys.argv[1], 'rb').read())
+d[d.index(b'-----Signed Above-----') - 3] ^= 1
+open(sys.argv[2], 'wb').write(d)
+PY
+capture o vaneverify "${trusted[@]}" --revoked "$(hostpath "$work/changed.txt")" \
+  "$(hostpath "$work/before.txt")"
+check "a changed byte in the served list: 4" [ "$status" -eq 4 ]
 finish

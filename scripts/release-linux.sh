@@ -34,7 +34,7 @@ for p in "${programs[@]}"; do
     [ -f "$candidate" ] && page="$candidate" && break
   done
   if [ -n "$page" ]; then
-    cp "$page" "$stage/$p.1"
+    sed "s/@PROJECT_VERSION@/$version/" "$page" >"$stage/$p.1"
   else
     {
       echo ".TH ${p^^} 1 \"2026\" \"Quorvane File Signer $version\" \"User Commands\""
@@ -103,7 +103,7 @@ sroot="$stage/server"
 mkdir -p "$sroot/DEBIAN" "$sroot/usr/bin" "$sroot/usr/share/man/man8" "$sroot/usr/share/doc/$server" \
   "$sroot/lib/systemd/system" "$sroot/etc/quorvane"
 install -m 0755 -s "$build/bin/vaneid" "$sroot/usr/bin/vaneid"
-gzip -9n -c idservice/packaging/vaneid.8 >"$sroot/usr/share/man/man8/vaneid.8.gz"
+sed "s/@PROJECT_VERSION@/$version/" idservice/packaging/vaneid.8 | gzip -9n >"$sroot/usr/share/man/man8/vaneid.8.gz"
 install -m 0644 idservice/packaging/vaneid.service "$sroot/lib/systemd/system/vaneid.service"
 install -m 0644 idservice/packaging/vaneid.conf "$sroot/etc/quorvane/vaneid.conf"
 install -m 0755 idservice/packaging/postinst "$sroot/DEBIAN/postinst"

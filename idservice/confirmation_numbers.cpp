@@ -1,23 +1,8 @@
 #include "idservice/confirmation_numbers.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
 
-bool systemRandom(void* bytes, size_t count) {
-    auto* out = static_cast<unsigned char*>(bytes);
-    while (count > 0) {
-        ssize_t n = getrandom(out, count, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        out += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
+#include "platform/random.h"
 
 namespace {
 
@@ -26,7 +11,7 @@ bool drawBelow(uint64_t bound, uint64_t& value) {
     const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
     while (true) {
         uint64_t x = 0;
-        if (!systemRandom(&x, sizeof x)) return false;
+        if (!platform::systemRandom(&x, sizeof x)) return false;
         if (x < limit) {
             value = x % bound;
             return true;

@@ -14,6 +14,3 @@ bool issueConfirmationNumbers(int64_t modulus, int64_t residue, std::string& fir
 
 // Compares two codes in time that depends on their lengths only.
 bool sameCode(const std::string& a, const std::string& b);
-
-// Fills bytes from the system's random source; false when it fails.
-bool systemRandom(void* bytes, size_t count);

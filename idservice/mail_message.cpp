@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "idservice/confirmation_numbers.h"
+#include "platform/random.h"
 
 bool isSingleAddress(const std::string& address) {
     if (address.empty() || address.size() > 254) return false;
@@ -107,7 +108,7 @@ bool composeMail(const MailMessage& m, int64_t now, std::string& text) {
     gmtime_r(&t, &utc);
     std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &utc);
     unsigned char random[12];
-    if (!systemRandom(random, sizeof random)) return false;
+    if (!platform::systemRandom(random, sizeof random)) return false;
     std::string id;
     for (unsigned char c : random) {
         char pair[3];

@@ -7,6 +7,7 @@
 
 #include "idservice/confirmation_numbers.h"
 #include "idservice/mailer.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class OutboxMailer : public Mailer {
 
     bool send(const std::string&, const std::string&, const std::string& message) override {
         uint32_t random = 0;
-        systemRandom(&random, sizeof random);
+        platform::systemRandom(&random, sizeof random);
         char name[96];
         std::snprintf(name, sizeof name, "%lld-%d-%llu-%08x", static_cast<long long>(time(nullptr)),
                       static_cast<int>(getpid()),

@@ -121,23 +121,34 @@ struct SqueezeTable {
 };
 constexpr SqueezeTable kSqueeze;
 
-// The printable bytes of v (0x21..0x7E) as 0xFF: compared signed after flipping the top bit.
-#define QVN_PRINTABLE_128(v)                                                                 \
-    _mm_and_si128(_mm_cmpgt_epi8(_mm_xor_si128(v, _mm_set1_epi8(-128)), _mm_set1_epi8(-96)), \
-                  _mm_cmpgt_epi8(_mm_set1_epi8(-1), _mm_xor_si128(v, _mm_set1_epi8(-128))))
+// Sixteen bytes classified: folded (printable bytes kept, the others blanks), which are kept
+// (bit j: byte j is printable or follows a printable byte) and whether the last is printable.
+// Printable is 0x21..0x7E, compared signed after flipping the top bit.
+struct Sixteen {
+    __m128i folded;
+    unsigned kept;
+    size_t lastPrintable;
+};
+
+__attribute__((target("sse2"))) inline Sixteen classifySixteen(const uint8_t* in, size_t previous) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i flipped = _mm_xor_si128(x, _mm_set1_epi8(-128));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(flipped, _mm_set1_epi8(-96)),
+                                            _mm_cmpgt_epi8(_mm_set1_epi8(-1), flipped));
+    const unsigned p = static_cast<unsigned>(_mm_movemask_epi8(printable));
+    return {
+        _mm_or_si128(_mm_and_si128(printable, x), _mm_andnot_si128(printable, _mm_set1_epi8(' '))),
+        (p | (p << 1) | static_cast<unsigned>(previous)) & 0xFFFF, p >> 15};
+}
 
 __attribute__((target("sse2"))) size_t foldSse2(const uint8_t* in, size_t n, uint8_t* out,
                                                 size_t& previous) {
     size_t used = 0;
     size_t k = 0;
-    const __m128i blank = _mm_set1_epi8(' ');
     for (; k + 16 <= n; k += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-        const __m128i printable = QVN_PRINTABLE_128(x);
-        const unsigned p = static_cast<unsigned>(_mm_movemask_epi8(printable));
-        const unsigned kept = (p | (p << 1) | static_cast<unsigned>(previous)) & 0xFFFF;
-        const __m128i folded =
-            _mm_or_si128(_mm_and_si128(printable, x), _mm_andnot_si128(printable, blank));
+        const Sixteen c = classifySixteen(in + k, previous);
+        const __m128i folded = c.folded;
+        const unsigned kept = c.kept;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + used), folded);
         if (kept == 0xFFFF) {
             used += 16;
@@ -149,7 +160,7 @@ __attribute__((target("sse2"))) size_t foldSse2(const uint8_t* in, size_t n, uin
                 used += (kept >> j) & 1;
             }
         }
-        previous = p >> 15;
+        previous = c.lastPrintable;
     }
     return used + foldPortable(in + k, n - k, out + used, previous);
 }
@@ -166,14 +177,10 @@ __attribute__((target("ssse3"))) size_t foldSsse3(const uint8_t* in, size_t n, u
                                                   size_t& previous) {
     size_t used = 0;
     size_t k = 0;
-    const __m128i blank = _mm_set1_epi8(' ');
     for (; k + 16 <= n; k += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-        const __m128i printable = QVN_PRINTABLE_128(x);
-        const unsigned p = static_cast<unsigned>(_mm_movemask_epi8(printable));
-        const unsigned kept = (p | (p << 1) | static_cast<unsigned>(previous)) & 0xFFFF;
-        const __m128i folded =
-            _mm_or_si128(_mm_and_si128(printable, x), _mm_andnot_si128(printable, blank));
+        const Sixteen c = classifySixteen(in + k, previous);
+        const __m128i folded = c.folded;
+        const unsigned kept = c.kept;
         if (kept == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + used), folded);
             used += 16;
@@ -181,7 +188,7 @@ __attribute__((target("ssse3"))) size_t foldSsse3(const uint8_t* in, size_t n, u
             used += squeezeEight(folded, kept & 0xFF, out + used);
             used += squeezeEight(_mm_srli_si128(folded, 8), kept >> 8, out + used);
         }
-        previous = p >> 15;
+        previous = c.lastPrintable;
     }
     return used + foldPortable(in + k, n - k, out + used, previous);
 }

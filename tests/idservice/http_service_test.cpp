@@ -31,14 +31,18 @@ using Clock = std::chrono::steady_clock;
 class SwitchableStore : public EntryStore {
   public:
     explicit SwitchableStore(std::unique_ptr<EntryStore> inner) : inner_(std::move(inner)) {}
-    StoreStatus update(const std::string& id, const std::function<bool(Entry&)>& c) override {
-        return down ? StoreStatus::Unavailable : inner_->update(id, c);
+    StoreStatus transact(const std::string& id,
+                         const std::function<bool(Entry&, const NextSerial&)>& c) override {
+        return down ? StoreStatus::Unavailable : inner_->transact(id, c);
     }
     StoreStatus find(const std::string& id, Entry& e) override {
         return down ? StoreStatus::Unavailable : inner_->find(id, e);
     }
     StoreStatus revoked(std::vector<RevokedId>& ids) override {
         return down ? StoreStatus::Unavailable : inner_->revoked(ids);
+    }
+    StoreStatus queued(std::vector<std::string>& ids) override {
+        return down ? StoreStatus::Unavailable : inner_->queued(ids);
     }
     StoreStatus ping() override { return down ? StoreStatus::Unavailable : inner_->ping(); }
     std::atomic<bool> down{false};

@@ -3,6 +3,7 @@
 #include "idserver/id_entry.h"
 #include "idservice/confirmation_numbers.h"
 #include "idservice/mail_message.h"
+#include "idservice/notary.h"
 #include "idservice/submission_check.h"
 #include "platform/time_text.h"
 
@@ -75,6 +76,7 @@ Decision decideAdd(const CheckedSubmission& s, const DirectoryPolicy& policy, En
     e.wrongTries = 0;
     e.addDigest = s.digest;
     e.mailed = false;
+    e.pendingRequest = s.requestText;
     Decision d{200, "", true};
     d.text = "Your ID entry for signature " + id +
              " has been received.\r\nTwo confirmation numbers have been sent to " + e.contactEmail +
@@ -86,7 +88,20 @@ Decision decideAdd(const CheckedSubmission& s, const DirectoryPolicy& policy, En
     return d;
 }
 
-Decision decideConfirm(const CheckedSubmission& s, const DirectoryPolicy& policy, Entry& e) {
+// The notary's part of a successful confirmation, in its transaction.
+void certifyConfirmed(const DirectoryPolicy& policy, const SignatureKey* notaryKey, int64_t now,
+                      const NextSerial& serials, Entry& e) {
+    if (policy.issue == IssuePolicy::None || !notaryKey || e.certificateRequest.empty()) return;
+    if (policy.issue == IssuePolicy::Review) {
+        e.certificateState = CertificateState::Queued;
+        return;
+    }
+    issueEntryCertificate(e, *notaryKey, policy.notaryName, now, serials);
+}
+
+Decision decideConfirm(const CheckedSubmission& s, const DirectoryPolicy& policy,
+                       const SignatureKey* notaryKey, int64_t now, const NextSerial& serials,
+                       Entry& e) {
     const std::string& id = s.request.signatureId;
     if (e.state == EntryState::Confirmed && !e.hasPending && e.lastDigest == s.digest) {
         return {200, "Your signature " + id + " is listed at the Signature ID Server.", false};
@@ -125,6 +140,9 @@ Decision decideConfirm(const CheckedSubmission& s, const DirectoryPolicy& policy
     e.wrongTries = 0;
     e.addDigest.clear();
     e.lastDigest = s.digest;
+    e.certificateRequest = std::move(e.pendingRequest);
+    e.pendingRequest.clear();
+    certifyConfirmed(policy, notaryKey, now, serials, e);
     return {200,
             "Your signature " + id +
                 " is now listed at the Signature ID Server.\r\nAnyone who receives a file you "
@@ -145,6 +163,7 @@ Decision decideRevoke(const CheckedSubmission& s, int64_t now, Entry& e) {
     e.first.clear();
     e.second.clear();
     e.lastDigest = s.digest;
+    if (e.certificateState == CertificateState::Queued) e.certificateState = CertificateState::None;
     return {200,
             "Your signature " + id + " has been revoked at the Signature ID Server on " +
                 when(now) +
@@ -156,8 +175,88 @@ Decision decideRevoke(const CheckedSubmission& s, int64_t now, Entry& e) {
 }  // namespace
 
 Directory::Directory(EntryStore& store, Mailer& mailer, DirectoryPolicy policy,
-                     std::function<int64_t()> clock)
-    : store_(store), mailer_(mailer), policy_(std::move(policy)), clock_(std::move(clock)) {}
+                     std::function<int64_t()> clock, const SignatureKey* notaryKey)
+    : store_(store),
+      mailer_(mailer),
+      policy_(std::move(policy)),
+      clock_(std::move(clock)),
+      notaryKey_(notaryKey) {}
+
+bool Directory::mailCertificate(const std::string& id) {
+    Entry e;
+    if (store_.find(id, e) != StoreStatus::Ok) return false;
+    if (e.certificateState != CertificateState::Issued || e.certificateMailed) return true;
+    MailMessage m;
+    std::string text;
+    if (!certificateMail(e, policy_.mailFrom, m) || !composeMail(m, clock_(), text) ||
+        !mailer_.send(m.from, m.to, text)) {
+        return false;
+    }
+    const int64_t serial = e.certificateSerial;
+    return store_.update(id, [&](Entry& now) {
+        if (now.certificateState != CertificateState::Issued || now.certificateSerial != serial) {
+            return false;
+        }
+        now.certificateMailed = true;
+        return true;
+    }) == StoreStatus::Ok;
+}
+
+OperatorResult Directory::approve(const std::string& id) {
+    if (!notaryKey_) return {false, "approving needs the notary's key (--notary-key)"};
+    const int64_t now = clock_();
+    OperatorResult result;
+    StoreStatus status = store_.transact(id, [&](Entry& e, const NextSerial& serials) {
+        if (!e.exists) {
+            result.message = "there is no entry for the signature ID " + id;
+            return false;
+        }
+        if (e.certificateState != CertificateState::Queued) {
+            result.message = "no certificate waits for approval for " + id;
+            return false;
+        }
+        switch (issueEntryCertificate(e, *notaryKey_, policy_.notaryName, now, serials)) {
+            case IssueOutcome::Issued: result.ok = true; return true;
+            case IssueOutcome::Revoked: result.message = id + " is revoked"; break;
+            case IssueOutcome::Expired: result.message = "the key of " + id + " has expired"; break;
+            case IssueOutcome::Unreadable:
+                result.message = "the stored request of " + id + " cannot be read";
+                break;
+            case IssueOutcome::Unavailable:
+                result.message = "the certificate for " + id + " could not be made";
+                break;
+        }
+        return false;
+    });
+    if (status == StoreStatus::Unavailable) return {false, "the database cannot be used just now"};
+    if (!result.ok) return result;
+    if (!mailCertificate(id)) {
+        return {false, "the certificate for " + id +
+                           " was issued but its mail was not accepted; it is served at "
+                           "/certificates/" +
+                           id + ".cer"};
+    }
+    return {true, "issued and mailed the certificate for " + id};
+}
+
+OperatorResult Directory::reject(const std::string& id) {
+    OperatorResult result;
+    StoreStatus status = store_.update(id, [&](Entry& e) {
+        if (!e.exists) {
+            result.message = "there is no entry for the signature ID " + id;
+            return false;
+        }
+        if (e.certificateState != CertificateState::Queued) {
+            result.message = "no certificate waits for approval for " + id;
+            return false;
+        }
+        e.certificateState = CertificateState::Rejected;
+        result = {true, "rejected the certificate for " + id};
+        return true;
+    });
+    if (status == StoreStatus::Unavailable) return {false, "the database cannot be used just now"};
+    return result;
+}
 
 Reply Directory::submit(const std::string& body) {
     Reply reply;
@@ -176,7 +275,7 @@ Reply Directory::submit(const std::string& body) {
     const int64_t now = clock_();
     Decision d;
     Entry after;
-    StoreStatus status = store_.update(id, [&](Entry& e) {
+    StoreStatus status = store_.transact(id, [&](Entry& e, const NextSerial& serials) {
         if (e.state == EntryState::Revoked) {
             d = s.action == IdAction::Revoke
                     ? Decision{200,
@@ -197,7 +296,9 @@ Reply Directory::submit(const std::string& body) {
         }
         switch (s.action) {
             case IdAction::Add: d = decideAdd(s, policy_, e); break;
-            case IdAction::Confirm: d = decideConfirm(s, policy_, e); break;
+            case IdAction::Confirm:
+                d = decideConfirm(s, policy_, notaryKey_, now, serials, e);
+                break;
             case IdAction::Revoke: d = decideRevoke(s, now, e); break;
         }
         after = e;
@@ -229,6 +330,20 @@ Reply Directory::submit(const std::string& body) {
                 "numbers could not be sent just now. Please submit the same entry again "
                 "in a few minutes.";
             return reply;
+        }
+    }
+    // A retried CONFIRM hands over a certificate whose mail failed before.
+    if (s.action == IdAction::Confirm && d.status == 200 &&
+        after.certificateState == CertificateState::Issued && !after.certificateMailed) {
+        if (mailCertificate(id)) {
+            d.text +=
+                "\r\nYour digital certificate has been sent to your certificate e-mail "
+                "address.";
+        } else {
+            d.text +=
+                "\r\nYour digital certificate could not be mailed just now; it can be "
+                "fetched from /certificates/" +
+                id + ".cer.";
         }
     }
     reply.status = d.status;

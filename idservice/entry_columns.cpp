@@ -26,6 +26,35 @@ bool entryStateFromName(const std::string& name, EntryState& state) {
     return false;
 }
 
+const bool kEntryColumnIsText[kEntryColumnCount] = {
+    true, false, false, false, true, true,  true, true,  false, false, true, false, true,  true,
+    true, true,  true,  true,  true, false, true, false, true,  true,  true, true,  false, false};
+
+const char* certificateStateName(CertificateState state) {
+    switch (state) {
+        case CertificateState::None: return "none";
+        case CertificateState::Queued: return "queued";
+        case CertificateState::Issued: return "issued";
+        case CertificateState::Rejected: return "rejected";
+    }
+    return "none";
+}
+
+namespace {
+
+bool certificateStateFromName(const std::string& name, CertificateState& state) {
+    for (CertificateState s : {CertificateState::None, CertificateState::Queued,
+                               CertificateState::Issued, CertificateState::Rejected}) {
+        if (name == certificateStateName(s)) {
+            state = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void entryToColumns(const Entry& e, ColumnValue (&c)[kEntryColumnCount]) {
     c[0] = text(entryStateName(e.state));
     c[1] = number(e.newestDate);
@@ -49,10 +78,19 @@ void entryToColumns(const Entry& e, ColumnValue (&c)[kEntryColumnCount]) {
     c[19] = number(e.wrongTries);
     c[20] = text(e.addDigest);
     c[21] = number(e.mailed ? 1 : 0);
+    c[22] = text(e.pendingRequest);
+    c[23] = text(certificateStateName(e.certificateState));
+    c[24] = text(e.certificateRequest);
+    c[25] = text(e.certificate);
+    c[26] = number(e.certificateSerial);
+    c[27] = number(e.certificateMailed ? 1 : 0);
 }
 
 bool entryFromColumns(const ColumnValue (&c)[kEntryColumnCount], Entry& e) {
-    if (!entryStateFromName(c[0].text, e.state)) return false;
+    if (!entryStateFromName(c[0].text, e.state) ||
+        !certificateStateFromName(c[23].text, e.certificateState)) {
+        return false;
+    }
     e.newestDate = c[1].number;
     e.validFrom = c[2].number;
     e.validTo = c[3].number;
@@ -68,6 +106,11 @@ bool entryFromColumns(const ColumnValue (&c)[kEntryColumnCount], Entry& e) {
     e.wrongTries = static_cast<int>(c[19].number);
     e.addDigest = c[20].text;
     e.mailed = c[21].number != 0;
+    e.pendingRequest = c[22].text;
+    e.certificateRequest = c[24].text;
+    e.certificate = c[25].text;
+    e.certificateSerial = c[26].number;
+    e.certificateMailed = c[27].number != 0;
     e.exists = true;
     return true;
 }

@@ -7,6 +7,7 @@
 
 const char* entryStateName(EntryState state);
 bool entryStateFromName(const std::string& name, EntryState& state);
+const char* certificateStateName(CertificateState state);
 
 // One column's value: text columns are given as text, number columns as numbers.
 struct ColumnValue {
@@ -15,7 +16,9 @@ struct ColumnValue {
     int64_t number;
 };
 
-inline constexpr int kEntryColumnCount = 22;
+inline constexpr int kEntryColumnCount = 28;
+// Which of the columns hold text.
+extern const bool kEntryColumnIsText[kEntryColumnCount];
 
 void entryToColumns(const Entry& entry, ColumnValue (&columns)[kEntryColumnCount]);
 // False when a stored state is unknown.

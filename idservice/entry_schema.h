@@ -23,6 +23,15 @@ inline const std::vector<const char*>& entryMigrations() {
         " add_digest TEXT NOT NULL, mailed INTEGER NOT NULL)",
         // 2: the revocation list is read by state.
         "CREATE INDEX entries_state ON entries (state, revoked_at)",
+        // 3 to 9: the notary's certificates, with one counter of serial numbers.
+        "ALTER TABLE entries ADD COLUMN pending_request TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE entries ADD COLUMN cert_state TEXT NOT NULL DEFAULT 'none'",
+        "ALTER TABLE entries ADD COLUMN cert_request TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE entries ADD COLUMN certificate TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE entries ADD COLUMN cert_serial BIGINT NOT NULL DEFAULT 0",
+        "ALTER TABLE entries ADD COLUMN cert_mailed INTEGER NOT NULL DEFAULT 0",
+        "CREATE TABLE certificate_serials (last_serial BIGINT NOT NULL)",
+        "INSERT INTO certificate_serials (last_serial) VALUES (0)",
     };
     return kSteps;
 }
@@ -30,4 +39,6 @@ inline const std::vector<const char*>& entryMigrations() {
 inline constexpr const char* kEntryColumns =
     "state, newest_date, valid_from, valid_to, name, address, web, signed_files, confirmed_at, "
     "revoked_at, last_digest, has_pending, pending_name, pending_address, pending_web, "
-    "pending_signed_files, contact_email, conf_first, conf_second, wrong_tries, add_digest, mailed";
+    "pending_signed_files, contact_email, conf_first, conf_second, wrong_tries, add_digest, "
+    "mailed, "
+    "pending_request, cert_state, cert_request, certificate, cert_serial, cert_mailed";

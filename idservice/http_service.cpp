@@ -341,6 +341,25 @@ class HttpService::Server : public httplib::Server {
                     res.set_content(entryJson(entry), "application/json");
                 }
             });
+        Get(R"(/certificates/([A-Za-z0-9-]{1,64})\.cer)",
+            [this](const httplib::Request& req, httplib::Response& res) {
+                const std::string id = req.matches[1];
+                tRequestLog.action = "CERTIFICATE";
+                tRequestLog.id = id;
+                Entry entry;
+                StoreStatus status = store_.find(id, entry);
+                if (status == StoreStatus::Unavailable) {
+                    text(res, 503, "The Signature ID Server cannot read its entries just now.");
+                    return;
+                }
+                if (status == StoreStatus::NotFound ||
+                    entry.certificateState != CertificateState::Issued) {
+                    text(res, 404, "No certificate has been issued for signature " + id + ".");
+                    return;
+                }
+                res.status = 200;
+                res.set_content(entry.certificate, "application/x-x509-ca-cert");
+            });
         Get("/revoked", [this](const httplib::Request&, httplib::Response& res) {
             tRequestLog.action = "REVOKED";
             std::vector<RevokedId> ids;

@@ -75,7 +75,8 @@ class PostgresStore : public EntryStore {
         return ok;
     }
 
-    StoreStatus update(const std::string& id, const std::function<bool(Entry&)>& change) override {
+    StoreStatus transact(const std::string& id,
+                         const std::function<bool(Entry&, const NextSerial&)>& change) override {
         PGconn* db = acquire();
         if (!db) return StoreStatus::Unavailable;
         StoreStatus status = updateOn(db, id, change);
@@ -102,6 +103,23 @@ class PostgresStore : public EntryStore {
         StoreStatus status = StoreStatus::Unavailable;
         if (r.rows()) {
             for (int i = 0; i < r.count(); ++i) ids.push_back({r.text(i, 0), r.number(i, 1)});
+            status = StoreStatus::Ok;
+        }
+        release(db);
+        return status;
+    }
+
+    StoreStatus queued(std::vector<std::string>& ids) override {
+        ids.clear();
+        PGconn* db = acquire();
+        if (!db) return StoreStatus::Unavailable;
+        Parameters p;
+        p.add(std::string(certificateStateName(CertificateState::Queued)));
+        Result r(
+            p.run(db, "SELECT id FROM entries WHERE cert_state = $1 ORDER BY confirmed_at, id"));
+        StoreStatus status = StoreStatus::Unavailable;
+        if (r.rows()) {
+            for (int i = 0; i < r.count(); ++i) ids.push_back(r.text(i, 0));
             status = StoreStatus::Ok;
         }
         release(db);
@@ -195,13 +213,10 @@ class PostgresStore : public EntryStore {
         Result r(p.run(db, sql.c_str()));
         if (!r.rows()) return StoreStatus::Unavailable;
         if (r.count() == 0) return StoreStatus::NotFound;
-        static const bool kText[kEntryColumnCount] = {
-            true,  false, false, false, true, true, true, true, false, false, true,
-            false, true,  true,  true,  true, true, true, true, false, true,  false};
         ColumnValue columns[kEntryColumnCount];
         for (int i = 0; i < kEntryColumnCount; ++i) {
-            columns[i] = kText[i] ? ColumnValue{true, r.text(0, i), 0}
-                                  : ColumnValue{false, {}, r.number(0, i)};
+            columns[i] = kEntryColumnIsText[i] ? ColumnValue{true, r.text(0, i), 0}
+                                               : ColumnValue{false, {}, r.number(0, i)};
         }
         if (!entryFromColumns(columns, entry)) return StoreStatus::Unavailable;
         entry.id = id;
@@ -233,7 +248,7 @@ class PostgresStore : public EntryStore {
     }
 
     StoreStatus updateOn(PGconn* db, const std::string& id,
-                         const std::function<bool(Entry&)>& change) {
+                         const std::function<bool(Entry&, const NextSerial&)>& change) {
         if (!execute(db, "BEGIN")) return StoreStatus::Unavailable;
         // Serialises the writers of one ID, also while it has no row to lock yet.
         Parameters lockId;
@@ -242,7 +257,21 @@ class PostgresStore : public EntryStore {
         Entry entry;
         StoreStatus loaded = ok ? load(db, id, entry, true) : StoreStatus::Unavailable;
         ok = loaded != StoreStatus::Unavailable;
-        if (ok && change(entry)) ok = store(db, entry);
+        bool serialFailed = false;
+        const NextSerial serials = [&](uint32_t& serial) {
+            // The row lock holds other issuers until this transaction ends.
+            Result r(PQexec(db,
+                            "UPDATE certificate_serials SET last_serial = last_serial + 1 "
+                            "RETURNING last_serial"));
+            if (!r.rows() || r.count() != 1) {
+                serialFailed = true;
+                return false;
+            }
+            serial = static_cast<uint32_t>(r.number(0, 0));
+            return true;
+        };
+        if (ok && change(entry, serials) && !serialFailed) ok = store(db, entry);
+        if (serialFailed) ok = false;
         if (ok && execute(db, "COMMIT")) return StoreStatus::Ok;
         execute(db, "ROLLBACK");
         return StoreStatus::Unavailable;

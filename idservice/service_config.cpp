@@ -30,8 +30,9 @@ const std::vector<std::pair<std::string, std::string>>& settingNames() {
         {"notary-name", "the notary that requests must address (Brantoval Digital Notary)"},
         {"notary-mailbox", "that notary's mailbox"},
         {"mail-from", "the sender of the directory's mail"},
-        {"notary-key", "the notary's key FILE, which signs /revoked.txt"},
+        {"notary-key", "the notary's key FILE, which signs /revoked.txt and the certificates"},
         {"notary-pass-file", "FILE holding its pass phrase, readable by its owner only"},
+        {"issue", "confirmed|review: certify on confirmation or on approve (confirmed)"},
         {"confirm-constant", "16 hexadecimal digits opening each confirmation code"},
         {"confirm-modulus", "the modulus of the confirmation numbers"},
         {"confirm-residue", "the residue they leave"},
@@ -78,6 +79,16 @@ bool applySetting(ServiceConfig& c, const std::string& name, const std::string& 
         c.notaryKeyFile = value;
     } else if (name == "notary-pass-file") {
         c.notaryPassFile = value;
+    } else if (name == "issue") {
+        if (value == "confirmed") {
+            c.policy.issue = IssuePolicy::Confirmed;
+        } else if (value == "review") {
+            c.policy.issue = IssuePolicy::Review;
+        } else {
+            error = "--issue takes confirmed or review, not " + value;
+            return false;
+        }
+        c.issueGiven = true;
     } else if (name == "notary-name") {
         c.policy.notaryName = value;
     } else if (name == "notary-mailbox") {

@@ -15,8 +15,9 @@ struct ServiceConfig {
     std::string outbox;
     std::string smtpRelay;  // "smtp://host:port"; the outbox is used when empty
     std::string portFile;
-    std::string notaryKeyFile;   // the notary's key file, to sign the revocation list
+    std::string notaryKeyFile;   // the notary's key file, to sign the list and the certificates
     std::string notaryPassFile;  // its pass phrase, in a file only the service's user reads
+    bool issueGiven = false;     // --issue was set; otherwise a notary key means "confirmed"
     DirectoryPolicy policy;
     ServiceLimits limits;
 };

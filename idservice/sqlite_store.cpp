@@ -50,13 +50,10 @@ bool execute(sqlite3* db, const char* sql) {
 }
 
 bool readEntry(Statement& s, Entry& entry) {
-    static const bool kText[kEntryColumnCount] = {
-        true,  false, false, false, true, true, true, true, false, false, true,
-        false, true,  true,  true,  true, true, true, true, false, true,  false};
     ColumnValue columns[kEntryColumnCount];
     for (int i = 0; i < kEntryColumnCount; ++i) {
-        columns[i] =
-            kText[i] ? ColumnValue{true, s.text(i), 0} : ColumnValue{false, {}, s.number(i)};
+        columns[i] = kEntryColumnIsText[i] ? ColumnValue{true, s.text(i), 0}
+                                           : ColumnValue{false, {}, s.number(i)};
     }
     return entryFromColumns(columns, entry);
 }
@@ -79,7 +76,8 @@ class SqliteStore : public EntryStore {
         return ok;
     }
 
-    StoreStatus update(const std::string& id, const std::function<bool(Entry&)>& change) override {
+    StoreStatus transact(const std::string& id,
+                         const std::function<bool(Entry&, const NextSerial&)>& change) override {
         sqlite3* db = acquire();
         if (!db) return StoreStatus::Unavailable;
         StoreStatus status = updateOn(db, id, change);
@@ -109,6 +107,27 @@ class SqliteStore : public EntryStore {
                 s.bindText(1, entryStateName(EntryState::Revoked));
                 int rc;
                 while ((rc = s.step()) == SQLITE_ROW) ids.push_back({s.text(0), s.number(1)});
+                if (rc != SQLITE_DONE) status = StoreStatus::Unavailable;
+            }
+        }
+        release(db);
+        return status;
+    }
+
+    StoreStatus queued(std::vector<std::string>& ids) override {
+        ids.clear();
+        sqlite3* db = acquire();
+        if (!db) return StoreStatus::Unavailable;
+        StoreStatus status = StoreStatus::Ok;
+        {
+            Statement s(db,
+                        "SELECT id FROM entries WHERE cert_state = ?1 ORDER BY confirmed_at, id");
+            if (!s.ok()) {
+                status = StoreStatus::Unavailable;
+            } else {
+                s.bindText(1, certificateStateName(CertificateState::Queued));
+                int rc;
+                while ((rc = s.step()) == SQLITE_ROW) ids.push_back(s.text(0));
                 if (rc != SQLITE_DONE) status = StoreStatus::Unavailable;
             }
         }
@@ -236,8 +255,18 @@ class SqliteStore : public EntryStore {
         return s.step() == SQLITE_DONE;
     }
 
+    static bool nextSerial(sqlite3* db, uint32_t& serial) {
+        if (!execute(db, "UPDATE certificate_serials SET last_serial = last_serial + 1")) {
+            return false;
+        }
+        Statement s(db, "SELECT last_serial FROM certificate_serials");
+        if (!s.ok() || s.step() != SQLITE_ROW) return false;
+        serial = static_cast<uint32_t>(s.number(0));
+        return true;
+    }
+
     StoreStatus updateOn(sqlite3* db, const std::string& id,
-                         const std::function<bool(Entry&)>& change) {
+                         const std::function<bool(Entry&, const NextSerial&)>& change) {
         // IMMEDIATE takes the write lock before the read, so two writers of one ID never both act
         // on the same old row.
         if (!execute(db, "BEGIN IMMEDIATE")) return StoreStatus::Unavailable;
@@ -247,7 +276,18 @@ class SqliteStore : public EntryStore {
             execute(db, "ROLLBACK");
             return StoreStatus::Unavailable;
         }
-        if (change(entry)) {
+        bool serialFailed = false;
+        const NextSerial serials = [&](uint32_t& serial) {
+            if (nextSerial(db, serial)) return true;
+            serialFailed = true;
+            return false;
+        };
+        const bool changed = change(entry, serials);
+        if (serialFailed) {
+            execute(db, "ROLLBACK");
+            return StoreStatus::Unavailable;
+        }
+        if (changed) {
             if (!store(db, entry)) {
                 execute(db, "ROLLBACK");
                 return StoreStatus::Unavailable;

@@ -55,6 +55,7 @@ CheckOutcome checkSubmission(const std::string& body, const DirectoryPolicy& pol
                       "The data sent is not a readable request for a digital certificate. "
                       "Please submit again from Quorvane File Signer.");
     }
+    out.requestText = text;
     const NotarizationRequestContent& r = out.request;
     uint32_t a = 0, b = 0;
     int verified = verifyText(r.modulus, r.validity, r.signature, r.signedText.c_str(), a, b, now);

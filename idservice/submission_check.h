@@ -11,6 +11,7 @@
 struct CheckedSubmission {
     IdAction action = IdAction::Add;
     NotarizationRequestContent request;
+    std::string requestText;  // as sent, kept for the certificate
     IdEntryRecord record;
     int64_t date = 0;    // the signed time of writing
     std::string digest;  // MD5 of the request text in hex, to know a retry

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "certs/notary_certificate.h"
 #include "crypto/signature_scheme.h"
 #include "idservice/http_service.h"
 #include "idservice/revocation_list.h"
@@ -31,14 +32,18 @@ using Clock = std::chrono::steady_clock;
 class SwitchableStore : public EntryStore {
   public:
     explicit SwitchableStore(std::unique_ptr<EntryStore> inner) : inner_(std::move(inner)) {}
-    StoreStatus update(const std::string& id, const std::function<bool(Entry&)>& c) override {
-        return down ? StoreStatus::Unavailable : inner_->update(id, c);
+    StoreStatus transact(const std::string& id,
+                         const std::function<bool(Entry&, const NextSerial&)>& c) override {
+        return down ? StoreStatus::Unavailable : inner_->transact(id, c);
     }
     StoreStatus find(const std::string& id, Entry& e) override {
         return down ? StoreStatus::Unavailable : inner_->find(id, e);
     }
     StoreStatus revoked(std::vector<RevokedId>& ids) override {
         return down ? StoreStatus::Unavailable : inner_->revoked(ids);
+    }
+    StoreStatus queued(std::vector<std::string>& ids) override {
+        return down ? StoreStatus::Unavailable : inner_->queued(ids);
     }
     StoreStatus ping() override { return down ? StoreStatus::Unavailable : inner_->ping(); }
     std::atomic<bool> down{false};
@@ -51,11 +56,14 @@ const SignatureKey& key(int n) { return testcerts::testKey(n); }
 
 class HttpServiceTest : public testing::Test {
   protected:
-    void start(ServiceLimits limits = ServiceLimits(), RevocationList* revocationList = nullptr) {
+    void start(ServiceLimits limits = ServiceLimits(), RevocationList* revocationList = nullptr,
+               const SignatureKey* notaryKey = nullptr) {
         std::string reason;
         store = std::make_unique<SwitchableStore>(openTestStore("sqlite", reason));
-        directory = std::make_unique<Directory>(*store, mailer, DirectoryPolicy(),
-                                                [] { return int64_t{kNow + 5}; });
+        DirectoryPolicy policy;
+        if (notaryKey) policy.issue = IssuePolicy::Confirmed;
+        directory = std::make_unique<Directory>(
+            *store, mailer, policy, [] { return int64_t{kNow + 5}; }, notaryKey);
         service = std::make_unique<HttpService>(
             *directory, *store, limits,
             [this](const std::string& line) {
@@ -272,6 +280,29 @@ TEST_F(HttpServiceTest, TheRevocationListVerifiesWithTheNotaryKeyOnly) {
     const int32_t otherValidity[2] = {other.validFrom, other.validTo};
     EXPECT_LT(verifyText(other.modulus, otherValidity, words, signedText.c_str(), a, b, kNow), 0);
     EXPECT_EQ(get("/revoked.txt")->body, text) << "the same list until an ID is revoked";
+}
+
+TEST_F(HttpServiceTest, TheIssuedCertificateIsServedAsIssued) {
+    const SignatureKey& notary = testcerts::testKey(5);
+    start(ServiceLimits(), nullptr, &notary);
+    const std::string id = signatureIdOfKey(key(0));
+    ASSERT_EQ(post(addForm(key(0))), 200);
+    EXPECT_EQ(get("/certificates/" + id + ".cer")->status, 404) << "nothing before CONFIRM";
+    ASSERT_EQ(post(confirmForm(key(0))), 200);
+    Entry e;
+    ASSERT_EQ(store->find(id, e), StoreStatus::Ok);
+    ASSERT_FALSE(e.certificate.empty());
+    auto reply = get("/certificates/" + id + ".cer");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, e.certificate);
+    NotaryCertificate c;
+    EXPECT_EQ(parseCertificate(reply->body, c, kNow + 5), kCertificateValid);
+    EXPECT_EQ(c.keyId, id);
+    EXPECT_EQ(get("/certificates/" + signatureIdOfKey(key(1)) + ".cer")->status, 404);
+    EXPECT_EQ(get("/certificates/" + id)->status, 404);
+    store->down = true;
+    EXPECT_EQ(get("/certificates/" + id + ".cer")->status, 503);
 }
 
 TEST_F(HttpServiceTest, StoppingFinishesTheRequestInFlight) {

@@ -2,8 +2,11 @@
 // by the server, CONFIRM with the numbers it issued, a silent server and a 404 each saved to an
 // ".ent" file that holds the request sent, and REVOKE moving the signature's files. Then a new
 // signature registered with the directory service vaneid itself: ADD, the two numbers read from
-// the mail in its outbox, CONFIRM typed as a user would, the entry at /id/<ID>, REVOKE, and
-// /id/<ID> says revoked.
+// the mail in its outbox, CONFIRM typed as a user would, the entry at /id/<ID>; the notary's
+// certificate from the mail (the one served at /certificates/<ID>.cer) added to the signature, a
+// file signed with it, REVOKE, /id/<ID> says revoked, and vaneverify, trusting that notary and
+// asking the directory, finds the file signed before valid with a note and one signed after it
+// invalid.
 #include <winsock2.h>
 
 #include <cctype>
@@ -69,8 +72,8 @@ std::string hexOf(const std::string& bytes) {
     return out;
 }
 
-// Runs a program and returns what it wrote to its standard output.
-std::string runCapture(const std::string& commandLine) {
+// Runs a program and returns what it wrote to its standard output (and its exit code, when asked).
+std::string runCapture(const std::string& commandLine, DWORD* exitCode = nullptr) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
@@ -92,6 +95,7 @@ std::string runCapture(const std::string& commandLine) {
         while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
             out.append(buffer, n);
         WaitForSingleObject(pi.hProcess, 30000);
+        if (exitCode && !GetExitCodeProcess(pi.hProcess, exitCode)) *exitCode = 99;
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }
@@ -148,23 +152,106 @@ std::string httpGet(int port, const std::string& path) {
     return reply;
 }
 
-// The text after label on its line in the one mail of folder, waiting for the mail to arrive.
-std::string mailValue(const std::string& folder, const std::string& label) {
+// The path of the mail in folder that holds marker, waiting for it to arrive; "" if none does.
+std::string mailWith(const std::string& folder, const std::string& marker) {
     for (int tries = 0; tries < 100; ++tries) {
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA((folder + "*.eml").c_str(), &found);
         if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string path = folder + found.cFileName;
+                if (fileText(path).find(marker) != std::string::npos) {
+                    FindClose(h);
+                    return path;
+                }
+            } while (FindNextFileA(h, &found));
             FindClose(h);
-            const std::string text = fileText(folder + found.cFileName);
-            size_t at = text.find("\r\n" + label);
-            if (at != std::string::npos) {
-                at += 2 + label.size();
-                return text.substr(at, text.find("\r\n", at) - at);
-            }
         }
         pause(100);
     }
     return "";
+}
+
+// The text after label on its line in the mail of folder that has it.
+std::string mailValue(const std::string& folder, const std::string& label) {
+    const std::string mail = mailWith(folder, "\r\n" + label);
+    if (mail.empty()) return "";
+    const std::string text = fileText(mail);
+    size_t at = text.find("\r\n" + label) + 2 + label.size();
+    return text.substr(at, text.find("\r\n", at) - at);
+}
+
+// vaneverify on file, trusting the directory's notary and asking the directory: its exit code and
+// its words.
+DWORD vaneverify(const std::string& root, int port, const std::string& file, std::string& words) {
+    DWORD code = 99;
+    words = runCapture("\"" + root + "prog\\vaneverify.exe\" --trusted \"" + root +
+                           "trusted.txt\" --lookup http://127.0.0.1:" + std::to_string(port) +
+                           " \"" + file + "\"",
+                       &code);
+    return code;
+}
+
+// The certificate the directory's notary issued on CONFIRM: mailed to the certificate address and
+// served at /certificates/<ID>.cer, the same bytes; added to the signature with Add Notarization.
+// Then Sign Other Files signs in\before.txt with the notarized signature into out\before.txt.
+void notarizeAndSign(HWND steps, const std::string& root, int port, const std::string& id) {
+    const std::string mail = mailWith(root + "vaneid\\outbox\\", "Digital Certificate-----");
+    if (!check(!mail.empty(), "the certificate mailed on CONFIRM")) return;
+    const std::string text = fileText(mail);
+    checkContains(text, "To: ann@example.org\r\n", "to the certificate address");
+    const std::string endLine = "-----End of Digital Certificate-----\r\n";
+    const size_t start = text.find("-----Quorvane: Digital Certificate-----");
+    const size_t end = text.find(endLine, start);
+    const std::string mailed = start == std::string::npos || end == std::string::npos
+                                   ? ""
+                                   : text.substr(start, end + endLine.size() - start);
+    const std::string served = httpGet(port, "/certificates/" + id + ".cer");
+    checkContains(served.substr(0, served.find("\r\n")), " 200 ", "/certificates/<ID>.cer served");
+    const size_t body = served.find("\r\n\r\n");
+    check(!mailed.empty() && body != std::string::npos && served.substr(body + 4) == mailed,
+          "the served certificate is the mailed one (" + std::to_string(mailed.size()) + " bytes)");
+
+    press(steps, IDC_ADDNOTARY);
+    if (!chooseInFileDialog("Open File Containing Digital Certificate", mail)) return;
+    HWND preview = waitDialog("Add Notarization to Signature: ID = " + id);
+    if (!check(preview != nullptr, "the mailed certificate previewed")) return;
+    screenshot(preview, "vaneid-certificate-preview");
+    press(preview, IDOK);
+    checkStarts(acknowledge("A New Notary Certificate Added", "vaneid-certificate-added"),
+                "The following notary certificate has been successfully added.",
+                "Add Notarization with the directory's certificate");
+
+    press(steps, IDC_STEP3);
+    HWND signing = waitDialog(kSigningTitle);
+    if (!signing) return;
+    checkContains(itemText(signing, IDC_SIGNATURE_TEXT), "The signature is notarized by 1 ",
+                  "the signing window shows the signature notarized");
+    const std::string in = root + "in\\", out = root + "out\\";
+    CreateDirectoryA(in.c_str(), nullptr);
+    CreateDirectoryA(out.c_str(), nullptr);
+    writeFileText(in + "before.txt", "Signed before the revocation.\r\n");
+    press(signing, IDC_SIGN_OTHER);
+    enterPassPhrase(kPassPhrase);
+    HWND open = waitDialog("Open File to be Signed");
+    if (!open) return;
+    chooseFile(open, in + "before.txt");
+    waitGone(open);
+    HWND save = waitDialog("Save Signed File As...");
+    if (!save) return;
+    chooseFile(save, out + "before.txt");
+    waitGone(save);
+    pause(1000);
+    checkEqual(itemText(signing, IDC_STATUS), "File is successfully signed.", "before.txt signed");
+    screenshot(signing, "vaneid-signed-notarized");
+    std::string words;
+    DWORD code = vaneverify(root, port, out + "before.txt", words);
+    check(code == 0, "vaneverify: signed and notarized by the trusted notary: 0 (" +
+                         std::to_string(code) + ") " + words);
+    checkContains(words, "notary ID " + firstWord(fileText(root + "notary.txt")),
+                  "vaneverify names the directory's notary");
+    press(signing, IDC_SIGNING_EXIT);
+    waitGone(signing);
 }
 
 // Registers the signature of root\user\next with vaneid as a new user would.
@@ -177,6 +264,7 @@ void registerWithDirectory(const std::string& exe, const std::string& root,
         CopyFileA((root + "user\\next\\" + id + ext).c_str(), (sig + id + ext).c_str(), FALSE);
     }
     settingsKey().writeNumber("IdSubmitPort", port);
+    settingsKey().writeText("DefZIPKeyFile", sig + id + ".key");
     if (!startProgram(exe)) return;
     HWND steps = waitDialog(kStepsTitle);
     HWND entry = steps ? openEntry(steps) : nullptr;
@@ -208,6 +296,10 @@ void registerWithDirectory(const std::string& exe, const std::string& root,
     checkContains(listed, "\"name\":\"Ann Author\"", "with the owner's name");
 
     steps = waitDialog(kStepsTitle);
+    if (!steps) return;
+    notarizeAndSign(steps, root, port, id);
+    pause(1100);  // the revocation a second after the signing
+    steps = waitDialog(kStepsTitle);
     if (!steps || !(entry = openEntry(steps))) return;
     press(entry, IDC_ENTRY_REVOKE);
     submitAndAgree(entry);
@@ -221,6 +313,21 @@ void registerWithDirectory(const std::string& exe, const std::string& root,
     if (!steps) return;
     press(steps, IDC_STEPS_EXIT);
     waitProgramEnd();
+
+    // A file signed after the revocation, with the key the owner kept.
+    pause(1100);
+    const std::string out = root + "out\\";
+    writeFileText(out + "plain.txt", "Signed after the revocation.\r\n");
+    runCapture("\"" + root + "prog\\vanecli.exe\" \"-k" + sig + "revoked\\" + id + ".key\" \"-p" +
+               kPassPhrase + "\" \"" + out + "plain.txt\" \"" + out + "after.txt\"");
+    std::string words;
+    DWORD code = vaneverify(root, port, out + "after.txt", words);
+    check(code == 1, "vaneverify: signed after the revocation: 1 (" + std::to_string(code) + ")");
+    checkContains(words, "INVALID: the signature ID was revoked on", "naming the revocation");
+    code = vaneverify(root, port, out + "before.txt", words);
+    check(code == 0, "vaneverify: signed before the revocation: still 0 (" + std::to_string(code) +
+                         ") " + words);
+    checkContains(words, "after the file was signed (the directory)", "with a note");
 }
 
 }  // namespace

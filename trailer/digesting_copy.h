@@ -7,11 +7,10 @@
 #include <string>
 
 #include "trailer/file_digest.h"
+#include "trailer/read_ahead.h"
 
 // The copy reads and writes in pieces of this size and reports progress after each.
-// Small enough to stay in the cache for the digest and the write, large enough that the calls
-// cost little where each one is dear (under Wine every read and write passes its server).
-inline constexpr size_t kDigestingCopyChunk = size_t{1} << 18;
+inline constexpr size_t kDigestingCopyChunk = kReadAheadChunk;
 
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
 // either file cannot be opened or a read or write fails. With unprotectedText, also counts the

@@ -19,7 +19,7 @@ namespace {
 
 constexpr size_t kStoredPiece = 16384;
 constexpr size_t kDeflatedPiece = 4096;
-constexpr size_t kInputBlock = 64u << 10;    // a multiple of both pieces
+constexpr size_t kInputBlock = 64u << 10;  // a multiple of both pieces
 constexpr size_t kWindow = 32768;
 constexpr size_t kOutputBlock = 256u << 10;  // a multiple of the window and the stored piece
 
@@ -45,7 +45,10 @@ class MemberInput {
   public:
     MemberInput(PayloadFile& archive, std::vector<uint8_t>& buffer, uint64_t start,
                 uint64_t compressedSize, size_t piece)
-        : archive_(archive), buffer_(buffer), position_(start), expected_(compressedSize),
+        : archive_(archive),
+          buffer_(buffer),
+          position_(start),
+          expected_(compressedSize),
           piece_(piece) {}
 
     // Up to n (at most kInputBlock) bytes: fewer only where the payload ends or a read failed, as

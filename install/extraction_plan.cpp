@@ -140,7 +140,8 @@ int readEntries(ui::Ui& ui, PayloadFile& payload, const EndRecord& end,
                                     std::to_string(kMaxMemberName) + " characters.");
             return kExtractFailed;
         }
-        const std::string leaves = "The file name\n" + m.name + "\nleads outside the installation folder.";
+        const std::string leaves =
+            "The file name\n" + m.name + "\nleads outside the installation folder.";
         if (!staysInInstallFolder(m.name) || links.onPath(m.name)) {
             showInvalidName(ui, leaves);
             return kExtractFailed;

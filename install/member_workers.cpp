@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <unordered_map>
+
+#include "platform/paths.h"
 
 namespace install {
 
@@ -13,20 +16,40 @@ constexpr uint32_t kLargeMember = 1u << 20;
 
 }  // namespace
 
-MemberWorkers::MemberWorkers(const std::string& payloadPath,
-                             const std::vector<PlannedMember>& plan,
+MemberWorkers::MemberWorkers(const std::string& payloadPath, const std::vector<PlannedMember>& plan,
                              std::vector<MemberOutcome>& outcomes, unsigned workers)
     : plan_(plan), outcomes_(outcomes), states_(plan.size(), kFree) {
     if (workers == 0) return;
-    std::vector<size_t> small;
+    // Creating a file locks its folder, and members of one folder lie side by side in the
+    // directory: taken one folder after the other in turn, the workers mostly create files in
+    // different folders instead of queueing for one.
+    const char separator = platform::pathSeparator();
+    std::unordered_map<std::string, size_t> folderOf;
+    std::vector<std::vector<size_t>> byFolder;
     for (size_t i = 0; i < plan.size(); ++i) {
         if (plan[i].folder || plan[i].inTurn) continue;
-        (plan[i].header.compressedSize >= kLargeMember ? order_ : small).push_back(i);
+        if (plan[i].header.compressedSize >= kLargeMember) {
+            order_.push_back(i);
+            continue;
+        }
+        const std::string& name = plan[i].name;
+        size_t cut = name.find_last_of(separator);
+        auto [found, added] = folderOf.emplace(
+            cut == std::string::npos ? std::string() : name.substr(0, cut), byFolder.size());
+        if (added) byFolder.emplace_back();
+        byFolder[found->second].push_back(i);
     }
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
         return plan[a].header.compressedSize > plan[b].header.compressedSize;
     });
-    order_.insert(order_.end(), small.begin(), small.end());
+    for (size_t round = 0, added = 1; added > 0; ++round) {
+        added = 0;
+        for (const std::vector<size_t>& members : byFolder) {
+            if (round >= members.size()) continue;
+            order_.push_back(members[round]);
+            ++added;
+        }
+    }
     if (order_.empty()) return;
     workers = static_cast<unsigned>(std::min<size_t>(workers, order_.size()));
     for (unsigned w = 0; w < workers; ++w) {

@@ -1,11 +1,11 @@
 // Members written on several threads at once. Worker threads, each with a handle of its own on the
 // payload, take the members that may be written ahead of their turn (the largest first, so that
-// they run beside the many small ones rather than after them, then the rest in directory order)
-// and write them to their files directly; nothing decoded is held back, so memory stays at each
-// thread's MemberScratch, whatever the payload. The reader asks for the members in directory order
-// and reports each once it is done; one that no worker has taken yet, or that must wait for its
-// turn, the reader's own thread writes there and then. With no workers that is every member, one
-// by one.
+// they run beside the many small ones rather than after them, then the rest a folder at a time in
+// turn) and write them to their files directly; nothing decoded is held back, so memory stays at
+// each thread's MemberScratch, whatever the payload. The reader asks for the members in directory
+// order and reports each once it is done; one that no worker has taken yet, or that must wait for
+// its turn, the reader's own thread writes there and then. With no workers that is every member,
+// one by one.
 #pragma once
 
 #include <atomic>

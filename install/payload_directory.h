@@ -25,7 +25,7 @@ bool findEndRecord(PayloadFile& payload, uint64_t size, EndRecord& end);
 // One entry of the directory, as its local header describes it (the CRC-32 and sizes of the
 // central header where the local one defers them).
 struct DirectoryEntry {
-    std::string storedName;       // the local name, at most kMaxMemberName bytes of it
+    std::string storedName;         // the local name, at most kMaxMemberName bytes of it
     uint16_t storedNameLength = 0;  // the local name's length as recorded
     MemberHeader header;
     uint64_t localHeader = 0;  // where the local header starts

@@ -22,9 +22,7 @@ namespace {
 // processor the process may use, up to this many.
 constexpr unsigned kMaxWorkers = 16;
 
-unsigned workerCount() {
-    return std::min(platform::processorsAvailable() - 1, kMaxWorkers);
-}
+unsigned workerCount() { return std::min(platform::processorsAvailable() - 1, kMaxWorkers); }
 
 class WindowShown {
   public:
@@ -47,8 +45,7 @@ class WindowShown {
 };
 
 // Moves the bar by the pieces the member read, as they were read.
-void countReads(Extraction& extraction, const PlannedMember& member,
-                const MemberOutcome& outcome) {
+void countReads(Extraction& extraction, const PlannedMember& member, const MemberOutcome& outcome) {
     const bool deflated = member.header.method == kMethodDeflated;
     if (deflated && outcome.created) extraction.startDeflatedMember();
     for (const auto& [size, times] : outcome.reads) {

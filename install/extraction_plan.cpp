@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/files.h"
@@ -62,24 +63,34 @@ std::string nameKey(const std::string& name) {
     return key;
 }
 
-// Links already in the install folder, looked for once per folder: one on a member's path, or
-// under its name, would send the write (or the folders made for it) elsewhere.
-class LinkCheck {
+// What is already in the install folder along members' paths, looked at once per folder: a link
+// on the path, or under the name, would send the write (or the folders made for it) elsewhere.
+class PathCheck {
   public:
-    bool onPath(const std::string& name) {
+    enum Found { kNothing, kLink, kTaken };
+    // kLink for a link on the path or under the name; kTaken when something else is under the
+    // name; kNothing when nothing is (also, without a look, below a folder that is not there).
+    Found check(const std::string& name, bool folderEntry) {
         const char separator = platform::pathSeparator();
-        for (size_t i = 1; i < name.size(); ++i) {
+        bool missing = false;
+        for (size_t i = 1; i < name.size() && !missing; ++i) {
             if (name[i] != separator) continue;
-            std::string folder = name.substr(0, i);
-            if (clear_.count(folder)) continue;
-            if (platform::isLink(folder)) return true;
-            clear_.insert(std::move(folder));
+            auto [known, added] = folders_.emplace(name.substr(0, i), kNothing);
+            if (added) known->second = look(known->first);
+            if (known->second == kLink) return kLink;
+            missing = known->second == kNothing;
         }
-        return false;
+        if (missing || folderEntry) return kNothing;
+        return look(name);
     }
 
   private:
-    std::unordered_set<std::string> clear_;
+    static Found look(const std::string& path) {
+        if (!platform::nameTaken(path)) return kNothing;
+        return platform::isLink(path) ? kLink : kTaken;
+    }
+
+    std::unordered_map<std::string, Found> folders_;
 };
 
 // MS-DOS times, converted once each: most members of a payload share a few.
@@ -120,7 +131,7 @@ void showInvalidName(ui::Ui& ui, const std::string& text) {
 int readEntries(ui::Ui& ui, PayloadFile& payload, const EndRecord& end,
                 std::vector<PlannedMember>& plan) {
     ClaimedRanges claimed;
-    LinkCheck links;
+    PathCheck paths;
     TimeConversions times;
     DirectoryWalk walk(payload, end);
     DirectoryEntry entry;
@@ -140,20 +151,15 @@ int readEntries(ui::Ui& ui, PayloadFile& payload, const EndRecord& end,
                                     std::to_string(kMaxMemberName) + " characters.");
             return kExtractFailed;
         }
-        const std::string leaves =
-            "The file name\n" + m.name + "\nleads outside the installation folder.";
-        if (!staysInInstallFolder(m.name) || links.onPath(m.name)) {
-            showInvalidName(ui, leaves);
+        m.folder = !m.name.empty() && m.name.back() == platform::pathSeparator();
+        PathCheck::Found found = PathCheck::kNothing;
+        if (!staysInInstallFolder(m.name) ||
+            (found = paths.check(m.name, m.folder)) == PathCheck::kLink) {
+            showInvalidName(
+                ui, "The file name\n" + m.name + "\nleads outside the installation folder.");
             return kExtractFailed;
         }
-        m.folder = !m.name.empty() && m.name.back() == platform::pathSeparator();
-        if (!m.folder && platform::nameTaken(m.name)) {
-            if (platform::isLink(m.name)) {
-                showInvalidName(ui, leaves);
-                return kExtractFailed;
-            }
-            m.inTurn = true;
-        }
+        m.inTurn = found == PathCheck::kTaken;
         m.header = entry.header;
         m.dataStart = entry.dataStart;
         m.hasTime = times.lastWrite(m.header.modDate, m.header.modTime, m.lastWrite);

@@ -1,6 +1,7 @@
 #include "install/payload_directory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "crypto/byte_order.h"
@@ -14,10 +15,28 @@ using namespace zip_layout;
 
 bool hasSignature(const uint8_t* p, uint32_t signature) { return get32(p) == signature; }
 
-// Reads a name of length bytes, keeping at most kMaxMemberName of them.
-bool readName(PayloadFile& payload, uint16_t length, std::string& name) {
+}  // namespace
+
+bool BlockReader::readAt(uint64_t position, void* out, size_t n) {
+    if (position < start_ || position - start_ > filled_ || filled_ - (position - start_) < n) {
+        if (n > kBlock) return payload_.readAt(position, out, n);
+        block_.resize(kBlock);
+        filled_ = 0;
+        if (!payload_.seek(position)) return false;
+        start_ = position;
+        filled_ = payload_.read(block_.data(), kBlock);
+        if (filled_ < n) return false;
+    }
+    std::memcpy(out, block_.data() + (position - start_), n);
+    return true;
+}
+
+namespace {
+
+// Reads a name of length bytes at position, keeping at most kMaxMemberName of them.
+bool readName(BlockReader& reader, uint64_t position, uint16_t length, std::string& name) {
     name.resize(std::min<size_t>(length, kMaxMemberName));
-    return payload.read(name.data(), name.size()) == name.size();
+    return reader.readAt(position, name.data(), name.size());
 }
 
 }  // namespace
@@ -40,7 +59,8 @@ bool findEndRecord(PayloadFile& payload, uint64_t size, EndRecord& end) {
 }
 
 DirectoryWalk::DirectoryWalk(PayloadFile& payload, const EndRecord& end)
-    : payload_(payload),
+    : central_(payload),
+      local_(payload),
       left_(end.entries),
       directory_(static_cast<int64_t>(end.position) - end.directorySize),
       displacement_(directory_ - static_cast<int64_t>(end.directoryOffset)) {}
@@ -51,9 +71,10 @@ bool DirectoryWalk::next(DirectoryEntry& entry) {
     failed_ = true;  // until the entry is read whole
     uint8_t central[kCentralSize];
     if (directory_ < 0 ||
-        !payload_.readAt(static_cast<uint64_t>(directory_), central, sizeof central) ||
+        !central_.readAt(static_cast<uint64_t>(directory_), central, sizeof central) ||
         !hasSignature(central, kCentralSignature) ||
-        !readName(payload_, getLittleEndian16(central + kCentralNameLength), centralName_)) {
+        !readName(central_, static_cast<uint64_t>(directory_) + kCentralSize,
+                  getLittleEndian16(central + kCentralNameLength), centralName_)) {
         return false;
     }
     directory_ += static_cast<int64_t>(kCentralSize) +
@@ -63,12 +84,13 @@ bool DirectoryWalk::next(DirectoryEntry& entry) {
 
     int64_t local = displacement_ + getLittleEndian(central + kCentralLocalOffset);
     uint8_t header[kLocalSize];
-    if (local < 0 || !payload_.readAt(static_cast<uint64_t>(local), header, sizeof header)) {
+    if (local < 0 || !local_.readAt(static_cast<uint64_t>(local), header, sizeof header)) {
         return false;
     }
     entry.storedNameLength = getLittleEndian16(header + kLocalNameLength);
     if (!hasSignature(header, kLocalSignature) ||
-        !readName(payload_, entry.storedNameLength, entry.storedName)) {
+        !readName(local_, static_cast<uint64_t>(local) + kLocalSize, entry.storedNameLength,
+                  entry.storedName)) {
         return false;
     }
 

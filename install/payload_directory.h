@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "install/payload_file.h"
 #include "install/payload_reader.h"
@@ -33,6 +34,22 @@ struct DirectoryEntry {
     uint64_t extent = 0;       // local header, name, extra field and compressed data
 };
 
+// Reads of the payload served from a block read ahead: the directory's entries follow one another,
+// and so, mostly, do the local headers, with no more than a small member's data between them.
+class BlockReader {
+  public:
+    explicit BlockReader(PayloadFile& payload) : payload_(payload) {}
+    // Exactly n bytes at position; false when they are not all there.
+    bool readAt(uint64_t position, void* out, size_t n);
+
+  private:
+    static constexpr size_t kBlock = 64u << 10;
+    PayloadFile& payload_;
+    std::vector<uint8_t> block_;
+    uint64_t start_ = 0;  // where the block was read
+    size_t filled_ = 0;
+};
+
 class DirectoryWalk {
   public:
     DirectoryWalk(PayloadFile& payload, const EndRecord& end);
@@ -42,7 +59,8 @@ class DirectoryWalk {
     bool failed() const { return failed_; }
 
   private:
-    PayloadFile& payload_;
+    BlockReader central_;
+    BlockReader local_;
     unsigned left_;
     int64_t directory_;
     int64_t displacement_;

@@ -1,16 +1,17 @@
-// One member: stored data is copied in 16,384-byte pieces; deflated data goes through zlib's raw
-// inflate, read in 4,096-byte pieces and written a 32,768-byte window at a time.
+// One member: stored data is taken in pieces of 16,384 bytes, deflated data goes through zlib's raw
+// inflate in pieces of 4,096 and comes out a 32,768-byte window at a time, as the bar and the
+// checks of the declared size count them; underneath, the payload is read and the file
+// written in larger blocks, so that a member costs a few system calls rather than one per piece.
+#include "install/extract_member.h"
+
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <memory>
-#include <vector>
+#include <cstring>
+#include <new>
 
-#include "install/member_prefetch.h"
-#include "install/payload_reader.h"
 #include "platform/files.h"
-#include "platform/local_time.h"
 
 namespace install {
 
@@ -18,7 +19,9 @@ namespace {
 
 constexpr size_t kStoredPiece = 16384;
 constexpr size_t kDeflatedPiece = 4096;
-constexpr size_t kWindowSize = 32768;
+constexpr size_t kInputBlock = 64u << 10;  // a multiple of both pieces
+constexpr size_t kWindow = 32768;
+constexpr size_t kOutputBlock = 256u << 10;  // a multiple of the window and the stored piece
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -29,215 +32,261 @@ OutputFile createTarget(const std::string& fileName) {
     // Never through a link planted under the member's name; nobody else may open the file while it
     // is being written.
     FILE* f = platform::createFileWithoutLinks(fileName);
-    // The pieces written are already large; a second buffer would only copy them again.
+    // The blocks written are already large; a second buffer would only copy them again.
     if (f) std::setvbuf(f, nullptr, _IONBF, 0);
     return OutputFile(f);
 }
 
-bool writeAll(FILE* out, const unsigned char* data, size_t n, uLong& crc) {
-    crc = crc32(crc, data, static_cast<uInt>(n));
-    return std::fwrite(data, 1, n, out) == n;
-}
-
-// The member's output so far, never beyond its declared size: into its file, or to the sink of a
-// decoder working ahead of the member's turn.
-struct Output {
-    FILE* file;
-    uint32_t declared;
-    DecodeSink* sink = nullptr;
-    uint64_t written = 0;
-    bool tooLong = false;
-    uLong crc = crc32(0L, Z_NULL, 0);
-
-    bool write(const unsigned char* data, size_t n) {
-        if (written + n > declared) {
-            tooLong = true;
-            return false;
-        }
-        written += n;
-        if (sink == nullptr) return writeAll(file, data, n, crc);
-        crc = crc32(crc, data, static_cast<uInt>(n));
-        return sink->bytes(data, n);
-    }
-};
-
-// Stands in for the extraction while a member is decoded ahead of its turn: passes the reads on
-// for the progress bar, and notes that something would have been shown (the member is then done
-// again in its turn, with its messages).
-struct ReadLog {
-    DecodeSink& sink;
-    bool failed = false;
-    void showError(const std::string&, const std::string&, ui::Icon) { failed = true; }
-    void addStoredBytes(uint64_t n) { sink.read(static_cast<uint32_t>(n)); }
-    void startDeflatedMember() {}
-    void addDeflatedBytes(uint64_t n) { sink.read(static_cast<uint32_t>(n)); }
-};
-
-template <class Progress>
-void showReadError(Progress& extraction, ui::Icon icon) {
-    extraction.showError("Error reading zip file!", "Error", icon);
-}
-
-template <class Progress>
-int copyStored(PayloadFile& archive, uint32_t size, Output& out, Progress& extraction) {
-    unsigned char piece[kStoredPiece];
-    for (uint32_t left = size; left > 0;) {
-        size_t n = archive.read(piece, std::min<size_t>(left, sizeof piece));
-        if (n == 0) {
-            if (archive.failed()) showReadError(extraction, ui::Icon::Error);
-            return kExtractFailed;
-        }
-        extraction.addStoredBytes(n);
-        if (!out.write(piece, n)) return kExtractFailed;
-        left -= static_cast<uint32_t>(n);
-    }
-    return kExtractOk;
-}
-
-class Inflater {
+// The member's data from the payload, handed out in the pieces asked for, read underneath in
+// blocks of up to kInputBlock: as much as the member's compressed size says is left, rounded up to
+// whole pieces, so that a small member takes one read and no byte is read that the pieces would
+// not have read.
+class MemberInput {
   public:
-    int init() {
-        int rc = inflateInit2(&stream_, -MAX_WBITS);
-        ready_ = rc == Z_OK;
-        if (rc == Z_MEM_ERROR) return kOutOfMemory;
-        return ready_ ? kExtractOk : kExtractFailed;
+    MemberInput(PayloadFile& archive, std::vector<uint8_t>& buffer, uint64_t start,
+                uint64_t compressedSize, size_t piece)
+        : archive_(archive),
+          buffer_(buffer),
+          position_(start),
+          expected_(compressedSize),
+          piece_(piece) {}
+
+    // Up to n (at most kInputBlock) bytes: fewer only where the payload ends or a read failed, as
+    // one read of n bytes would give.
+    size_t next(size_t n, const uint8_t*& data) {
+        if (end_ - begin_ < n && !ended_) fill(n);
+        size_t take = std::min(n, end_ - begin_);
+        data = buffer_.data() + begin_;
+        begin_ += take;
+        return take;
     }
-    ~Inflater() {
-        if (ready_) inflateEnd(&stream_);
-    }
-    z_stream& stream() { return stream_; }
+    bool failed() const { return archive_.failed(); }
 
   private:
-    z_stream stream_{};
-    bool ready_ = false;
+    void fill(size_t n) {
+        size_t kept = end_ - begin_;
+        if (kept > 0 && begin_ > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+        begin_ = 0;
+        end_ = kept;
+        uint64_t wanted = (std::max<uint64_t>(expected_, 1) + piece_ - 1) / piece_ * piece_;
+        size_t want = static_cast<size_t>(
+            std::max<uint64_t>(n - kept, std::min<uint64_t>(wanted, buffer_.size() - kept)));
+        if (!seeked_ && !archive_.seek(position_)) {
+            ended_ = true;
+            return;
+        }
+        seeked_ = true;
+        size_t got = archive_.read(buffer_.data() + kept, want);
+        end_ += got;
+        position_ += got;
+        expected_ -= std::min<uint64_t>(expected_, got);
+        if (got < want) ended_ = true;  // the payload's end, or a failed read
+    }
+
+    PayloadFile& archive_;
+    std::vector<uint8_t>& buffer_;
+    uint64_t position_;  // in the payload, of the buffer's end
+    uint64_t expected_;  // compressed bytes not yet read
+    size_t piece_;
+    size_t begin_ = 0, end_ = 0;
+    bool seeked_ = false;
+    bool ended_ = false;
 };
 
-template <class Progress>
-int inflateMember(PayloadFile& archive, Output& out, Progress& extraction) {
-    unsigned char input[kDeflatedPiece];
-    unsigned char window[kWindowSize];
-    Inflater inflater;
-    if (int rc = inflater.init(); rc != kExtractOk) return rc;
-    z_stream& zs = inflater.stream();
-    extraction.startDeflatedMember();
-    zs.next_out = window;
-    zs.avail_out = kWindowSize;
-    for (;;) {
-        if (zs.avail_in == 0) {
-            size_t n = archive.read(input, sizeof input);
-            if (n == 0) {  // the stream ended early
-                if (archive.failed()) showReadError(extraction, ui::Icon::None);
-                return kExtractFailed;
-            }
-            extraction.addDeflatedBytes(n);
-            zs.next_in = input;
-            zs.avail_in = static_cast<uInt>(n);
+// The member's output, gathered into blocks and never beyond its declared size.
+class MemberOutput {
+  public:
+    MemberOutput(FILE* file, std::vector<uint8_t>& buffer, uint32_t declared)
+        : file_(file), buffer_(buffer), declared_(declared) {}
+
+    uint8_t* space() { return buffer_.data() + filled_; }
+    size_t room() const { return buffer_.size() - filled_; }
+    // Takes n bytes placed at space(). False when they would pass the declared size (nothing of
+    // them is written then) or a write failed.
+    bool add(size_t n) {
+        if (written_ + n > declared_) {
+            tooLong_ = true;
+            return false;
         }
-        int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_MEM_ERROR) return kOutOfMemory;
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return kExtractFailed;
-        if (zs.avail_out == 0 || rc == Z_STREAM_END) {
-            if (!out.write(window, kWindowSize - zs.avail_out)) return kExtractFailed;
-            zs.next_out = window;
-            zs.avail_out = kWindowSize;
-        }
-        if (rc == Z_STREAM_END) return kExtractOk;
+        crc_ = crc32(crc_, space(), static_cast<uInt>(n));
+        written_ += n;
+        filled_ += n;
+        return filled_ < buffer_.size() || flush();
     }
+    bool put(const uint8_t* data, size_t n) {
+        while (n > 0) {
+            size_t part = std::min(n, room());
+            std::memcpy(space(), data, part);
+            if (!add(part)) return false;
+            data += part;
+            n -= part;
+        }
+        return true;
+    }
+    bool flush() {
+        bool ok = filled_ == 0 || std::fwrite(buffer_.data(), 1, filled_, file_) == filled_;
+        filled_ = 0;
+        return ok;
+    }
+    bool tooLong() const { return tooLong_; }
+    uint64_t written() const { return written_; }
+    uLong crc() const { return crc_; }
+
+  private:
+    FILE* file_;
+    std::vector<uint8_t>& buffer_;
+    uint32_t declared_;
+    size_t filled_ = 0;
+    uint64_t written_ = 0;
+    bool tooLong_ = false;
+    uLong crc_ = crc32(0L, Z_NULL, 0);
+};
+
+bool stopped(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
-// The header's MS-DOS date and time are local time; a date that does not exist leaves the time
-// the file got when it was written.
-void setLastWriteTime(const std::string& fileName, uint16_t dosDate, uint16_t dosTime) {
-    platform::LocalTime local;
-    local.year = 1980 + (dosDate >> 9);
-    local.month = (dosDate >> 5) & 0x0F;
-    local.day = dosDate & 0x1F;
-    local.hour = dosTime >> 11;
-    local.minute = (dosTime >> 5) & 0x3F;
-    local.second = (dosTime & 0x1F) * 2;
-    uint64_t fileTime = 0;
-    platform::FileTimes times;
-    if (!platform::fileTimeFromLocalTime(local, fileTime) ||
-        !platform::getFileTimes(fileName, times)) {
-        return;
+void show(MemberOutcome& outcome, const std::string& text, const std::string& title,
+          ui::Icon icon) {
+    outcome.hasMessage = true;
+    outcome.message = ui::message(text, title, icon);
+}
+
+void showReadError(MemberOutcome& outcome, ui::Icon icon) {
+    show(outcome, "Error reading zip file!", "Error", icon);
+}
+
+int copyStored(MemberInput& input, uint32_t size, MemberOutput& out, MemberOutcome& outcome,
+               const std::atomic<bool>* stop) {
+    for (uint32_t left = size; left > 0;) {
+        const uint8_t* piece = nullptr;
+        size_t n = input.next(std::min<size_t>(left, kStoredPiece), piece);
+        if (n == 0) {
+            if (input.failed()) showReadError(outcome, ui::Icon::Error);
+            return kExtractFailed;
+        }
+        outcome.read(static_cast<uint32_t>(n));
+        if (!out.put(piece, n) || stopped(stop)) return kExtractFailed;
+        left -= static_cast<uint32_t>(n);
     }
-    times.lastWrite = fileTime;
-    platform::setFileTimes(fileName, times);
+    return out.flush() ? kExtractOk : kExtractFailed;
 }
 
 }  // namespace
 
-int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::string& fileName,
-                  Extraction& extraction) {
-    OutputFile file = createTarget(fileName);
+struct MemberScratch::Parts {
+    std::vector<uint8_t> input = std::vector<uint8_t>(kInputBlock);
+    std::vector<uint8_t> output = std::vector<uint8_t>(kOutputBlock);
+    z_stream stream{};
+    bool inflaterReady = false;
+
+    ~Parts() {
+        if (inflaterReady) inflateEnd(&stream);
+    }
+    // A raw inflater for the next member: made once, then reset.
+    int inflater() {
+        if (inflaterReady) return inflateReset(&stream) == Z_OK ? kExtractOk : kExtractFailed;
+        stream = z_stream{};
+        int rc = inflateInit2(&stream, -MAX_WBITS);
+        inflaterReady = rc == Z_OK;
+        if (rc == Z_MEM_ERROR) return kOutOfMemory;
+        return inflaterReady ? kExtractOk : kExtractFailed;
+    }
+};
+
+MemberScratch::MemberScratch() = default;
+MemberScratch::~MemberScratch() = default;
+
+MemberScratch::Parts& MemberScratch::parts() {
+    if (!parts_) parts_ = std::make_unique<Parts>();
+    return *parts_;
+}
+
+namespace {
+
+int inflateMember(MemberInput& input, MemberOutput& out, MemberScratch::Parts& parts,
+                  MemberOutcome& outcome, const std::atomic<bool>* stop) {
+    if (int rc = parts.inflater(); rc != kExtractOk) return rc;
+    z_stream& zs = parts.stream;
+    zs.avail_in = 0;  // what the last member left over is not this one's
+    // The output counts a window at a time, as a decoder writing each filled window would.
+    size_t window = 0;  // bytes of the window being filled
+    for (;;) {
+        if (zs.avail_in == 0) {
+            const uint8_t* piece = nullptr;
+            size_t n = input.next(kDeflatedPiece, piece);
+            if (n == 0) {  // the stream ended early
+                if (input.failed()) showReadError(outcome, ui::Icon::None);
+                return kExtractFailed;
+            }
+            outcome.read(static_cast<uint32_t>(n));
+            zs.next_in = const_cast<Bytef*>(piece);
+            zs.avail_in = static_cast<uInt>(n);
+        }
+        zs.next_out = out.space() + window;
+        zs.avail_out = static_cast<uInt>(kWindow - window);
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR) return kOutOfMemory;
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return kExtractFailed;
+        window = kWindow - zs.avail_out;
+        if (window == kWindow || rc == Z_STREAM_END) {
+            if (!out.add(window)) return kExtractFailed;
+            window = 0;
+        }
+        if (rc == Z_STREAM_END) return out.flush() ? kExtractOk : kExtractFailed;
+        if (stopped(stop)) return kExtractFailed;
+    }
+}
+
+int extract(PayloadFile& archive, const PlannedMember& member, MemberScratch& scratch,
+            MemberOutcome& outcome, const std::atomic<bool>* stop) {
+    OutputFile file = createTarget(member.name);
     if (!file) return kExtractFailed;
+    outcome.created = true;
+    const MemberHeader& header = member.header;
+    MemberScratch::Parts& parts = scratch.parts();
     // A member ends at its declared size: more is a damaged archive (or a bomb), not a file.
-    Output out{file.get(), header.uncompressedSize};
+    MemberOutput out(file.get(), parts.output, header.uncompressedSize);
     int result;
     if (header.method == kMethodStored) {
-        result = copyStored(archive, header.compressedSize, out, extraction);
+        MemberInput input(archive, parts.input, member.dataStart, header.compressedSize,
+                          kStoredPiece);
+        result = copyStored(input, header.compressedSize, out, outcome, stop);
     } else if (header.method == kMethodDeflated) {
-        result = inflateMember(archive, out, extraction);
+        MemberInput input(archive, parts.input, member.dataStart, header.compressedSize,
+                          kDeflatedPiece);
+        result = inflateMember(input, out, parts, outcome, stop);
     } else {
-        extraction.showError(fileName, "Unknown Compression Method!", ui::Icon::Error);
+        show(outcome, member.name, "Unknown Compression Method!", ui::Icon::Error);
         return kUnknownMethod;
     }
-    if (out.tooLong) {
-        extraction.showError(fileName, "CRC check error!", ui::Icon::Error);
+    if (out.tooLong()) {
+        show(outcome, member.name, "CRC check error!", ui::Icon::Error);
         return kExtractFailed;
     }
     if (result != kExtractOk) return result;
 
+    // Set through the open file, which no later write changes; a date that does not exist leaves
+    // the time the file got when it was written.
+    if (member.hasTime) platform::setLastWriteTime(file.get(), member.lastWrite);
     if (std::fclose(file.release()) != 0) return kExtractFailed;
-    if (out.crc != header.crc32 || out.written != header.uncompressedSize) {
-        extraction.showError(fileName, "CRC check error!", ui::Icon::Error);
-        result = kExtractFailed;
+    if (out.crc() != header.crc32 || out.written() != header.uncompressedSize) {
+        show(outcome, member.name, "CRC check error!", ui::Icon::Error);
+        return kExtractFailed;
     }
-    setLastWriteTime(fileName, header.modDate, header.modTime);
-    return result;
-}
-
-bool decodeAhead(PayloadFile& archive, const MemberHeader& header, DecodeSink& sink) {
-    ReadLog log{sink};
-    Output out{nullptr, header.uncompressedSize, &sink};
-    int result = kExtractFailed;
-    if (header.method == kMethodStored) {
-        result = copyStored(archive, header.compressedSize, out, log);
-    } else if (header.method == kMethodDeflated) {
-        result = inflateMember(archive, out, log);
-    }
-    return result == kExtractOk && !log.failed && !out.tooLong && out.crc == header.crc32 &&
-           out.written == header.uncompressedSize;
-}
-
-int writeDecodedMember(const MemberHeader& header, const std::string& fileName,
-                       Extraction& extraction, const std::function<DecodedPiece()>& next) {
-    OutputFile file = createTarget(fileName);
-    if (!file) return kExtractFailed;
-    if (header.method == kMethodDeflated) extraction.startDeflatedMember();
-    bool writable = true;
-    for (;;) {
-        DecodedPiece piece = next();
-        for (uint32_t n : piece.reads) {
-            if (header.method == kMethodStored) {
-                extraction.addStoredBytes(n);
-            } else {
-                extraction.addDeflatedBytes(n);
-            }
-        }
-        const std::vector<uint8_t>& bytes = piece.bytes;
-        if (writable && !bytes.empty() &&
-            std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-            writable = false;
-        }
-        if (piece.last) {
-            if (!piece.decoded) return kNotDecoded;
-            break;
-        }
-    }
-    if (std::fclose(file.release()) != 0 || !writable) return kExtractFailed;
-    setLastWriteTime(fileName, header.modDate, header.modTime);
     return kExtractOk;
+}
+
+}  // namespace
+
+void ExtractMember(PayloadFile& archive, const PlannedMember& member, MemberScratch& scratch,
+                   MemberOutcome& outcome, const std::atomic<bool>* stop) {
+    outcome = MemberOutcome{};
+    try {
+        outcome.result = extract(archive, member, scratch, outcome, stop);
+    } catch (const std::bad_alloc&) {
+        outcome.result = kOutOfMemory;
+    }
 }
 
 }  // namespace install

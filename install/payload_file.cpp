@@ -12,6 +12,10 @@ bool PayloadFile::open(const std::string& path) {
     return file_ != nullptr;
 }
 
+void PayloadFile::readDirectly() {
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
 bool PayloadFile::size(uint64_t& bytes) {
     if (file_ == nullptr || !platform::seekStream(file_, 0, SEEK_END)) return false;
     int64_t end = platform::tellStream(file_);

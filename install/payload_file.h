@@ -17,6 +17,9 @@ class PayloadFile {
     // Opens for reading; others may read the file too.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
+    // Reads go to the file directly, past the stream's buffer: for a reader that reads in large
+    // blocks of its own. Right after open only.
+    void readDirectly();
     bool size(uint64_t& bytes);
     bool seek(uint64_t position);
     // Reads up to n bytes at the position; fewer only at the end of the file or on an error.

@@ -1,7 +1,9 @@
 // The installer's reader for its payload "data.sz": a ZIP archive of stored and deflated members,
 // possibly behind other data. Each member is written below the install folder with its time,
-// checked against its CRC-32 and listed in the uninstall script before it is written, so that a
-// rollback removes even a member that failed halfway.
+// checked against its CRC-32 and listed in the uninstall script, so that a rollback removes even a
+// member that failed halfway. Every name is checked, and every folder made, before the first file
+// is written; the files are then written on every processor the process may use, and reported (the
+// window, the script, the messages) in directory order, as if written one by one.
 #pragma once
 
 #include <cstdint>
@@ -64,24 +66,12 @@ class Extraction {
         : ui_(ui), window_(window), payloadSize_(payloadSize) {}
 
     ui::Ui& ui() { return ui_; }
-    void showError(const std::string& text, const std::string& title, ui::Icon icon);
     // Bytes read of a stored member count as they are.
     void addStoredBytes(uint64_t n);
     // Compressed bytes count in steps of 2,000, per member.
     void startDeflatedMember() { deflatedRead_ = deflatedCounted_ = 0; }
     void addDeflatedBytes(uint64_t n);
     uint64_t processed() const { return processed_; }
-    // Where the count stands, and back to it: a member decoded ahead that failed is counted
-    // again when it is done in its turn. The bar never moves back.
-    struct ProgressMark {
-        uint64_t processed, deflatedRead, deflatedCounted;
-    };
-    ProgressMark progressMark() const { return {processed_, deflatedRead_, deflatedCounted_}; }
-    void rewindProgress(const ProgressMark& mark) {
-        processed_ = mark.processed;
-        deflatedRead_ = mark.deflatedRead;
-        deflatedCounted_ = mark.deflatedCounted;
-    }
 
   private:
     void updateBar();
@@ -102,7 +92,9 @@ class Extraction {
 // or shorter than its declared size), a read error inside a member or entries sharing a member's
 // bytes, a name leaving the install folder (also through a link already there) or too long; other
 // failures (unreadable payload or header, damaged stream, a file that cannot be created or written,
-// memory) show none.
+// memory) show none. A refused name, a header that cannot be read and a folder not made end it
+// before any file is written; a member that fails ends it with the members before it written and
+// listed, the failed one listed, and none after it left behind.
 int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFolder,
                    const std::string& payloadName, const std::string& installFolder,
                    UninstallScript* script);
@@ -111,13 +103,6 @@ int ExtractPayload(ui::Ui& ui, UnzipWindow* window, const std::string& setupFold
 // as paths relative to the install folder (folder entries left out), in directory order. False
 // when the archive or a header cannot be read.
 bool ListPayloadFiles(const std::string& archivePath, std::vector<std::string>& names);
-
-// Writes the member whose data starts at the archive's position to fileName (replacing it, never
-// through a link), stopping at its declared size, checks its size and CRC-32 and sets its
-// last-write time. Returns kExtractOk, kUnknownMethod, kExtractFailed or
-// kOutOfMemory.
-int ExtractMember(PayloadFile& archive, const MemberHeader& header, const std::string& fileName,
-                  Extraction& extraction);
 
 // Creates every folder along the first length characters of path: the text before each separator,
 // from the fourth character on for a path that begins with a drive ("C:\"), else from the second.

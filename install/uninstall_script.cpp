@@ -10,13 +10,16 @@ namespace install {
 UninstallScript::~UninstallScript() { close(); }
 
 UninstallScript::UninstallScript(UninstallScript&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), readFailed_(other.readFailed_) {}
+    : file_(std::exchange(other.file_, nullptr)),
+      readFailed_(other.readFailed_),
+      writing_(other.writing_) {}
 
 UninstallScript& UninstallScript::operator=(UninstallScript&& other) noexcept {
     if (this != &other) {
         close();
         file_ = std::exchange(other.file_, nullptr);
         readFailed_ = other.readFailed_;
+        writing_ = other.writing_;
     }
     return *this;
 }
@@ -31,20 +34,28 @@ UninstallScript UninstallScript::openForReading(const std::string& path) {
 
 bool UninstallScript::writeLine(const std::string& text) {
     if (file_ == nullptr) return false;
-    // A stream that was being read must be positioned before it is written.
-    if (std::fseek(file_, 0, SEEK_END) != 0) return false;
+    // A stream that was being read must be positioned before it is written; one that is being
+    // written stands at its end already (and seeking would write out its buffer every line).
+    if (!writing_ && std::fseek(file_, 0, SEEK_END) != 0) return false;
+    writing_ = true;
     return std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
            std::fwrite("\r\n", 1, 2, file_) == 2;
 }
 
 bool UninstallScript::rewind() {
     if (file_ == nullptr || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    writing_ = false;
     std::clearerr(file_);
     return true;
 }
 
 bool UninstallScript::readLine(std::string& line) {
     if (file_ == nullptr) return false;
+    // A stream that was being written must be positioned before it is read.
+    if (writing_) {
+        if (std::fflush(file_) != 0) return false;
+        writing_ = false;
+    }
     char buffer[kScriptLineLength + 1];
     if (std::fgets(buffer, sizeof buffer, file_) == nullptr) {
         if (std::ferror(file_)) readFailed_ = true;

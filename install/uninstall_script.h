@@ -64,6 +64,7 @@ class UninstallScript {
 
     FILE* file_ = nullptr;
     bool readFailed_ = false;
+    bool writing_ = false;  // the last operation wrote: the stream stands at its end
 };
 
 // What the executor does with the entries it carries out: by default it removes them. Entries

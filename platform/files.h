@@ -85,6 +85,10 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix);
 // writing with its path in path, or nullptr.
 FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path);
 
+// True when anything (a file, a folder, a link, a device) is there under the name itself, a link at
+// the name not followed.
+bool nameTaken(const std::string& path);
+
 // True when the name itself is a symbolic link (natively) or a reparse point (Windows: symbolic
 // links and junctions), whatever it points at.
 bool isLink(const std::string& path);
@@ -98,6 +102,10 @@ std::string resolvedPath(const std::string& path);
 // refused, never written through); on Windows nobody else may open the file while it is open.
 // Returns nullptr on failure.
 FILE* createFileWithoutLinks(const std::string& path);
+
+// Sets the last-write time of a file open for writing, leaving its other times; later writes
+// through the stream would change it again.
+bool setLastWriteTime(FILE* file, uint64_t lastWrite);
 
 // Gives to the permission bits of from (as cp -p does); where files carry no such bits, true.
 bool copyPermissions(const std::string& from, const std::string& to);

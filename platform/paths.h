@@ -26,4 +26,8 @@ bool isFolderBoundary(char c);
 // (ASCII) case on Windows, exactly elsewhere.
 bool samePath(const std::string& a, const std::string& b);
 
+// True where the file system takes names that differ only in the case of ASCII letters, or in
+// dots and blanks ending a part, for one name (Windows).
+bool namesFoldCase();
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Unpacking one payload (made by run.sh with Info-ZIP's zip) with our reader and with Info-ZIP's
-// unzip in the same run. Both write into a fresh folder each time; removing it is not timed.
+// unzip in the same run. Both write into a fresh folder each time; removing it is not timed. Ours
+// also reports the peak resident memory of the process so far (unzip runs in a process of its own).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,9 @@ void Ours(benchmark::State& state) {
         fs::remove_all(outputFolder() + "ours");
         state.ResumeTiming();
     }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_kib"] = static_cast<double>(usage.ru_maxrss);
 }
 
 void InfoZipUnzip(benchmark::State& state) {

@@ -19,15 +19,23 @@ report() {
 import csv, sys
 size = int(sys.argv[1])
 best = {}
+peak = 0.0
+header = []
 for r in csv.reader(sys.stdin):
-    if len(r) < 5 or r[0] == "name" or r[0].endswith(("_mean", "_median", "_stddev", "_cv")):
+    if r and r[0] == "name":
+        header = r
+        continue
+    if len(r) < 5 or r[0].endswith(("_mean", "_median", "_stddev", "_cv")):
         continue
     kind = r[0].split("/")[0]
     t = float(r[2])  # real time, ms
     best[kind] = min(best.get(kind, t), t)
+    if "peak_rss_kib" in header and r[header.index("peak_rss_kib")]:
+        peak = max(peak, float(r[header.index("peak_rss_kib")]))
 ours, ref = best["Ours"], best["InfoZipUnzip"]
 print(f"extract {size / 2**20:.0f} MiB payload (4,000 small, 4 large members), {sys.argv[2]}: "
-      f"ours {ours:.0f} ms, unzip {ref:.0f} ms, speed ratio {ref / ours:.2f} (target >= {sys.argv[3]})")
+      f"ours {ours:.0f} ms, unzip {ref:.0f} ms, speed ratio {ref / ours:.2f} (target >= {sys.argv[3]}), "
+      f"peak memory of ours {peak / 1024:.1f} MiB (whole process)")
 ' "$size" "$1" "$2"
 }
 # The processors this shell may use; the single-processor run takes the first of them.

@@ -269,6 +269,11 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
     return file;
 }
 
+bool nameTaken(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
 bool isLink(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -293,6 +298,11 @@ FILE* createFileWithoutLinks(const std::string& path) {
     FILE* file = fdopen(fd, "wb");
     if (file == nullptr) ::close(fd);
     return file;
+}
+
+bool setLastWriteTime(FILE* file, uint64_t lastWrite) {
+    struct timespec ts[2] = {{0, UTIME_OMIT}, toTimespec(lastWrite)};
+    return futimens(fileno(file), ts) == 0;
 }
 
 bool copyPermissions(const std::string& from, const std::string& to) {

@@ -14,6 +14,8 @@ bool isFolderBoundary(char c) { return c == '/'; }
 
 bool samePath(const std::string& a, const std::string& b) { return a == b; }
 
+bool namesFoldCase() { return false; }
+
 std::string fullPath(const std::string& path, size_t maxLength) {
     std::string result;
     if (isFullPath(path)) {

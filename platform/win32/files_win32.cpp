@@ -182,6 +182,10 @@ FILE* createScratchFile(const std::string& folder, const std::string& prefix, st
     return nullptr;
 }
 
+bool nameTaken(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool isLink(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -235,6 +239,13 @@ FILE* createFileWithoutLinks(const std::string& path) {
     FILE* file = _fdopen(fd, "wb");
     if (file == nullptr) _close(fd);
     return file;
+}
+
+bool setLastWriteTime(FILE* file, uint64_t lastWrite) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME w = toFiletime(lastWrite);
+    return SetFileTime(h, nullptr, nullptr, &w) != 0;
 }
 
 bool copyPermissions(const std::string&, const std::string&) { return true; }

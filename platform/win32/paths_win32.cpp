@@ -24,6 +24,8 @@ bool samePath(const std::string& a, const std::string& b) {
     return true;
 }
 
+bool namesFoldCase() { return true; }
+
 std::string fullPath(const std::string& path, size_t maxLength) {
     char buffer[MAX_PATH + 1];
     char* filePart = nullptr;

@@ -185,10 +185,10 @@ TEST_F(PayloadTest, ProgressCountsBytesReadAgainstThePayloadSize) {
     EXPECT_LE(window_.positions.back(), static_cast<int>(128 * (10000 + 4000) / size));
 }
 
-// Members decoded ahead on other processors come out as one by one: the same files, script lines,
+// Members written on other processors come out as one by one: the same files, script lines,
 // messages and bar, also when a member fails halfway through the archive (the later ones then
-// written neither as files nor as lines). Run once as it comes and once on one processor.
-TEST_F(PayloadTest, MembersDecodedAheadComeOutAsOneByOne) {
+// left neither as files nor as lines). Run once as it comes and once on one processor.
+TEST_F(PayloadTest, MembersWrittenAheadComeOutAsOneByOne) {
     std::vector<ZipMember> members;
     for (int i = 0; i < 120; ++i) {
         ZipMember m;
@@ -248,6 +248,38 @@ TEST_F(PayloadTest, MembersDecodedAheadComeOutAsOneByOne) {
 #endif
 }
 
+// What is in the install folder before stays as it was unless a member before the failed one
+// replaced it, and of two members of one name the later wins, on any number of processors.
+TEST_F(PayloadTest, FilesAlreadyThereAndRepeatedNamesKeepTheOrder) {
+    std::vector<ZipMember> members;
+    for (int i = 0; i < 60; ++i) {
+        members.push_back({.name = "w/m" + std::to_string(i) + ".txt",
+                           .data = textOfSize(2000 + 31 * i, 60 + i)});
+    }
+    members[10].name = members[45].name = "w/twice.txt";
+    members[45].data = "the later one";
+    ASSERT_TRUE(platform::createFolder(install_.substr(0, install_.size() - 1)));
+    ASSERT_TRUE(platform::createFolder(install_ + "w"));
+    ASSERT_TRUE(writeFileText(install_ + native("w/m5.txt"), "earlier"));
+    ASSERT_TRUE(writeFileText(install_ + native("w/m40.txt"), "earlier"));
+
+    ASSERT_EQ(extract(buildZip(members)), install::kExtractOk);
+    EXPECT_EQ(readFileText(install_ + native("w/twice.txt")), "the later one");
+    EXPECT_EQ(readFileText(install_ + native("w/m40.txt")), members[40].data);
+    platform::setCurrentDirectory(previous_);
+
+    ASSERT_TRUE(writeFileText(install_ + native("w/m40.txt"), "earlier"));
+    for (int i : {20, 30, 50}) platform::deleteFile(install_ + native(members[i].name));
+    members[20].crc = 1;
+    EXPECT_EQ(extract(buildZip(members)), install::kExtractFailed);
+    EXPECT_EQ(lines_.size(), 21u);
+    EXPECT_EQ(readFileText(install_ + native("w/m5.txt")), members[5].data);
+    EXPECT_EQ(readFileText(install_ + native("w/m40.txt")), "earlier");
+    EXPECT_TRUE(platform::fileExists(install_ + native("w/m20.txt")));
+    EXPECT_FALSE(platform::fileExists(install_ + native("w/m30.txt")));
+    EXPECT_FALSE(platform::fileExists(install_ + native("w/m50.txt")));
+}
+
 TEST_F(PayloadTest, EmptyArchiveMakesOnlyTheInstallFolder) {
     ASSERT_EQ(extract(buildZip({})), install::kExtractOk);
     EXPECT_TRUE(platform::folderExists(install_.substr(0, install_.size() - 1)));
@@ -258,7 +290,8 @@ TEST_F(PayloadTest, EmptyArchiveMakesOnlyTheInstallFolder) {
 }
 
 // A cut name could collapse two members into one, the second overwriting the first: a name longer
-// than 260 characters (or holding a NUL) is refused, one of 260 is taken as it is.
+// than 260 characters (or holding a NUL) is refused before anything is written, one of 260 is taken
+// as it is.
 TEST_F(PayloadTest, NamesThatWouldBeCutAreRefused) {
     std::string longest;
     while (longest.size() < 251) longest += "abcdefgh/";
@@ -278,7 +311,8 @@ TEST_F(PayloadTest, NamesThatWouldBeCutAreRefused) {
         EXPECT_EQ(extract(payload), install::kExtractFailed);
         ASSERT_EQ(ui_.messages.size(), 1u);
         EXPECT_EQ(ui_.messages[0].title, "Invalid File Name!");
-        EXPECT_EQ(lines_, std::vector<std::string>{fileLine("ok.txt")});
+        EXPECT_TRUE(lines_.empty());
+        EXPECT_FALSE(platform::fileExists(install_ + "ok.txt"));
         platform::setCurrentDirectory(previous_);
     }
     int result = extract(buildZip({{.name = longest, .data = "long", .method = 0}}));
@@ -330,7 +364,7 @@ TEST_F(PayloadTest, DeclaredSizesAreEnforced) {
 }
 
 // Central entries whose local headers overlap would write one member several times (a small
-// archive filling the disk): the second such entry is refused as a damaged archive.
+// archive filling the disk): the archive is refused as damaged before anything is written.
 TEST_F(PayloadTest, EntriesSharingAMemberAreRefused) {
     std::vector<ZipMember> members = {{.name = "a.txt", .data = std::string(1000, 'a')}};
     for (int i = 0; i < 7; ++i) {
@@ -339,7 +373,8 @@ TEST_F(PayloadTest, EntriesSharingAMemberAreRefused) {
     EXPECT_EQ(extract(buildZip(members)), install::kExtractFailed);
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_EQ(ui_.messages[0].text, "Error reading zip file!");
-    EXPECT_EQ(lines_, std::vector<std::string>{fileLine("a.txt")});
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_FALSE(platform::fileExists(install_ + "a.txt"));
     platform::setCurrentDirectory(previous_);
 
     // An offset into the middle of the first member's data overlaps too.
@@ -347,7 +382,7 @@ TEST_F(PayloadTest, EntriesSharingAMemberAreRefused) {
     EXPECT_EQ(extract(buildZip({{.name = "a.txt", .data = std::string(1000, 'a'), .method = 0},
                                 {.name = "b.txt", .data = "b", .localOffset = 100}})),
               install::kExtractFailed);
-    EXPECT_EQ(lines_, std::vector<std::string>{fileLine("a.txt")});
+    EXPECT_TRUE(lines_.empty());
 }
 
 #ifndef _WIN32
@@ -403,21 +438,22 @@ TEST_F(PayloadTest, BadPayloadsGiveTheirCodeAndListWhatWasWritten) {
          {},
          {}},
         {"end record behind a 40,000-byte comment", bigComment, 2, {}, {}},
+        // A header that cannot be read ends it before anything is written.
         {"more entries than the directory holds",
          buildZip({{.name = "a.txt", .data = "aaa"}}, {.entries = 2}),
          2,
          {},
-         {"a.txt"}},
+         {}},
         {"local offset past the end",
          buildZip({{.name = "a.txt", .data = "aaa"}, {.name = "b.txt", .localOffset = 0x7FFFFFF0}}),
          2,
          {},
-         {"a.txt"}},
+         {}},
         {"local header with a wrong signature",
          buildZip({{.name = "a.txt", .data = "aaa"}, {.name = "b.txt", .badLocalSignature = true}}),
          2,
          {},
-         {"a.txt"}},
+         {}},
         {"damaged deflate stream",
          buildZip(
              {{.name = "d.bin", .data = "abc", .rawData = std::string("\xFF\xFF\xFF\xFF", 4)}}),
@@ -481,16 +517,30 @@ TEST_F(PayloadTest, UnknownMethodNamesTheFile) {
     EXPECT_EQ(ui_.messages[0].icon, ui::Icon::Error);
 }
 
+// Every folder is made before the first file is written: one that cannot be made (a file is in its
+// place, or an earlier member would write one there) ends the extraction with nothing written.
 TEST_F(PayloadTest, FolderThatCannotBeMadeGives53) {
     ASSERT_TRUE(platform::createFolder(install_.substr(0, install_.size() - 1)));
     ASSERT_TRUE(writeFileText(install_ + "blocker", "a file where a folder should go"));
-    std::string payload = buildZip({{.name = "first.txt", .data = "1", .method = 0},
-                                    {.name = "blocker/inner/x.txt", .data = "x"}});
-    ASSERT_EQ(extract(payload), install::kFolderNotMade);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].title, "Error Creating Directory");
-    EXPECT_EQ(ui_.messages[0].text, "blocker");
-    EXPECT_EQ(lines_, std::vector<std::string>{fileLine("first.txt")});
+    std::string payloads[] = {
+        buildZip({{.name = "first.txt", .data = "1", .method = 0},
+                  {.name = "blocker/inner/x.txt", .data = "x"}}),
+        buildZip({{.name = "first.txt", .data = "1", .method = 0},
+                  {.name = "member", .data = "a file"},
+                  {.name = "member/x.txt", .data = "x"}}),
+    };
+    const char* folders[] = {"blocker", "member"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(folders[i]);
+        ui_.messages.clear();
+        ASSERT_EQ(extract(payloads[i]), install::kFolderNotMade);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].title, "Error Creating Directory");
+        EXPECT_EQ(ui_.messages[0].text, folders[i]);
+        EXPECT_TRUE(lines_.empty());
+        EXPECT_FALSE(platform::fileExists(install_ + "first.txt"));
+        platform::setCurrentDirectory(previous_);
+    }
 }
 
 TEST_F(PayloadTest, InstallFolderThatCannotBeMadeGives2) {
@@ -530,7 +580,8 @@ TEST_F(PayloadTest, NamesLeavingTheInstallFolderAreRefused) {
         ASSERT_EQ(ui_.messages.size(), 1u);
         EXPECT_EQ(ui_.messages[0].title, "Invalid File Name!");
         EXPECT_NE(ui_.messages[0].text.find(install::memberPath(name)), std::string::npos);
-        EXPECT_EQ(lines_, std::vector<std::string>{fileLine("ok.txt")});
+        EXPECT_TRUE(lines_.empty());
+        EXPECT_FALSE(platform::fileExists(install_ + "ok.txt"));
         EXPECT_FALSE(platform::fileExists(setup_ + "evil.txt"));
         platform::setCurrentDirectory(previous_);
     }

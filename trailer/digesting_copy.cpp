@@ -128,6 +128,63 @@ class ChunkCopier {
     std::thread thread_;  // last: starts once everything above exists
 };
 
+// The copy of a small file: each chunk read, digested and written in turn on this thread.
+CopyResult copyOnCallingThread(FILE* in, FILE* out, DigestPrefix& prefix,
+                               const DigestProgress& progress, int64_t total,
+                               int64_t* unprotectedText) {
+    std::vector<uint8_t> chunk(kChunk);
+    int64_t done = 0;
+    for (;;) {
+        const size_t n = std::fread(chunk.data(), 1, kChunk, in);
+        if (n < kChunk && std::ferror(in)) return CopyResult::Failed;
+        prefix.add(chunk.data(), n);
+        if (n > 0 && std::fwrite(chunk.data(), 1, n, out) != n) return CopyResult::Failed;
+        if (unprotectedText != nullptr) *unprotectedText += unprotectedTextBytes(chunk.data(), n);
+        done += static_cast<int64_t>(n);
+        if (progress) {
+            progress(done, total);
+            if (signAbortRequested.load() != 0) return CopyResult::Aborted;
+        }
+        if (n < kChunk) return CopyResult::Copied;
+    }
+}
+
+CopyResult copyOnCopyingThread(FILE* in, FILE* out, DigestPrefix& prefix,
+                               const DigestProgress& progress, int64_t total,
+                               int64_t* unprotectedText) {
+    CopyResult result = CopyResult::Copied;
+    ChunkCopier copier(
+        in, out, unprotectedText,
+        prefix.textMode() ? std::optional<bool>(prefix.foldContinues()) : std::nullopt);
+    int64_t done = 0;
+    for (size_t i = 0;; ++i) {
+        const uint8_t* data = nullptr;
+        size_t length = 0;
+        if (!copier.next(i, data, length)) {
+            result = CopyResult::Failed;
+            break;
+        }
+        if (prefix.textMode()) {
+            const Folded& f = copier.folded(i);
+            prefix.addFolded(f.data, f.count, length, f.continues);
+        } else {
+            prefix.add(data, length);
+        }
+        copier.release(i);
+        done += static_cast<int64_t>(length);
+        if (progress) {
+            progress(done, total);
+            if (signAbortRequested.load() != 0) {
+                result = CopyResult::Aborted;
+                break;
+            }
+        }
+        if (length < kChunk) break;
+    }
+    if (!copier.finish() && result == CopyResult::Copied) result = CopyResult::Failed;
+    return result;
+}
+
 }  // namespace
 
 bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
@@ -157,39 +214,18 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
         std::fclose(in);
         return CopyResult::Failed;
     }
-    CopyResult result = CopyResult::Copied;
-    {
-        ChunkCopier copier(
-            in, out, unprotectedText,
-            prefix.textMode() ? std::optional<bool>(prefix.foldContinues()) : std::nullopt);
-        int64_t done = 0;
-        for (size_t i = 0;; ++i) {
-            const uint8_t* data = nullptr;
-            size_t length = 0;
-            if (!copier.next(i, data, length)) {
-                result = CopyResult::Failed;
-                break;
-            }
-            if (prefix.textMode()) {
-                const Folded& f = copier.folded(i);
-                prefix.addFolded(f.data, f.count, length, f.continues);
-            } else {
-                prefix.add(data, length);
-            }
-            copier.release(i);
-            done += static_cast<int64_t>(length);
-            if (progress) {
-                progress(done, total);
-                if (signAbortRequested.load() != 0) {
-                    result = CopyResult::Aborted;
-                    break;
-                }
-            }
-            if (length < kChunk) break;
-        }
-        if (!copier.finish() && result == CopyResult::Copied) result = CopyResult::Failed;
-    }
+    // The chunks are the buffers: each read and write is one call of a whole chunk, never a
+    // stream buffer's worth split off it.
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    // The size only chooses the thread: the copy reads on to the end whatever it is by then.
+    uint64_t size = 0;
+    const bool small = platform::getFileSize(from, size) &&
+                       size <= static_cast<uint64_t>(kDigestingCopyOnCallingThreadUpTo);
+    const CopyResult result =
+        small ? copyOnCallingThread(in, out, prefix, progress, total, unprotectedText)
+              : copyOnCopyingThread(in, out, prefix, progress, total, unprotectedText);
     std::fclose(in);
-    if (std::fclose(out) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
+    if (std::fclose(out) != 0 && result == CopyResult::Copied) return CopyResult::Failed;
     return result;
 }

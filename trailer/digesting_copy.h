@@ -12,6 +12,10 @@
 // Small enough to stay in the cache for the digest and the write, large enough that the calls
 // cost little where each one is dear (under Wine every read and write passes its server).
 inline constexpr size_t kDigestingCopyChunk = size_t{1} << 18;
+// Files up to this size are copied on the calling thread, chunk by chunk, digest and write in
+// turn: a copying thread of their own would gain them little, and starting one is dear where it
+// passes a server (under Wine), which many small files of one run would wait for in turn.
+inline constexpr int64_t kDigestingCopyOnCallingThreadUpTo = 4 * int64_t{kDigestingCopyChunk};
 
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
 // either file cannot be opened or a read or write fails. With unprotectedText, also counts the

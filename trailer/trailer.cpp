@@ -88,7 +88,7 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
         std::fclose(file);
         return kTrailerHeaderShortWrite;
     }
-    const bool withCertificate = !certificateFile.empty();
+    const bool withCertificate = !certificateFile.empty() || extras.certificateBytes != nullptr;
     using namespace trailer_format;
     const char certLetter = !withCertificate              ? kNoCertificate
                             : (flags & TRAILER_NOTARIZED) ? kNotarized
@@ -98,7 +98,13 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
         return kTrailerHeaderShortWrite;
     }
     uint32_t between = 0;
-    if (withCertificate) {
+    if (extras.certificateBytes != nullptr) {
+        if (!writeAll(file, *extras.certificateBytes)) {
+            std::fclose(file);
+            return kTrailerCertificateShortWrite;
+        }
+        between = static_cast<uint32_t>(extras.certificateBytes->size());
+    } else if (withCertificate) {
         int copied = copyCertificate(certificateFile, file, between);
         if (copied != 0) {
             std::fclose(file);

@@ -66,6 +66,10 @@ std::string textModeExtsSetting() {
 
 int main(int argc, char** argv) {
     platform::ensureStandardStreams();
+    // The result lines go out in groups, each flushed in one write: unbuffered, the Windows
+    // runtime writes a stream that it takes for a device (a console, the null device) a
+    // character at a time, each asking whether it is a console.
+    std::setvbuf(stdout, nullptr, _IOFBF, size_t{1} << 16);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     BatchOptions options;
     const std::string usageError = parseBatchCommandLine(arguments, options);

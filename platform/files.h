@@ -99,6 +99,12 @@ std::string resolvedPath(const std::string& path);
 // Returns nullptr on failure.
 FILE* createFileWithoutLinks(const std::string& path);
 
+// Opens a file as std::fopen does in binary mode "rb", "r+b" or "ab" (the file made when
+// missing), others sharing it for reading and writing. On Windows the file is opened outside the C
+// runtime's lock, which fopen holds for the whole open: threads that sign files side by side then
+// never wait for each other's open. nullptr on failure.
+FILE* openBinaryStream(const std::string& path, const char* mode);
+
 // Gives to the permission bits of from (as cp -p does); where files carry no such bits, true.
 bool copyPermissions(const std::string& from, const std::string& to);
 

@@ -197,7 +197,7 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
                           const DigestProgress& progress, int64_t* unprotectedText) {
     if (progress) signAbortRequested.store(0);
     if (unprotectedText != nullptr) *unprotectedText = 0;
-    FILE* in = std::fopen(from.c_str(), "rb");
+    FILE* in = platform::openBinaryStream(from, "rb");
     if (in == nullptr) return CopyResult::Failed;
     int64_t total = 0;
     if (progress) {
@@ -209,7 +209,7 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
     }
     // The working copy exists and is empty; truncating it would make some file systems write it
     // out at once on close.
-    FILE* out = std::fopen(to.c_str(), "r+b");
+    FILE* out = platform::openBinaryStream(to, "r+b");
     if (out == nullptr) {
         std::fclose(in);
         return CopyResult::Failed;

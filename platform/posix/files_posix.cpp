@@ -295,6 +295,10 @@ FILE* createFileWithoutLinks(const std::string& path) {
     return file;
 }
 
+FILE* openBinaryStream(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
 bool copyPermissions(const std::string& from, const std::string& to) {
     struct stat st {};
     if (stat(from.c_str(), &st) != 0) return false;

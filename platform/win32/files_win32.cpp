@@ -237,6 +237,38 @@ FILE* createFileWithoutLinks(const std::string& path) {
     return file;
 }
 
+FILE* openBinaryStream(const std::string& path, const char* mode) {
+    const std::string m = mode;
+    DWORD access = 0, disposition = 0;
+    int flags = _O_BINARY;
+    if (m == "rb") {
+        access = GENERIC_READ;
+        disposition = OPEN_EXISTING;
+        flags |= _O_RDONLY;
+    } else if (m == "r+b") {
+        access = GENERIC_READ | GENERIC_WRITE;
+        disposition = OPEN_EXISTING;
+        flags |= _O_RDWR;
+    } else if (m == "ab") {
+        access = GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
+        flags |= _O_APPEND | _O_WRONLY;
+    } else {
+        return std::fopen(path.c_str(), mode);
+    }
+    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, mode);
+    if (file == nullptr) _close(fd);
+    return file;
+}
+
 bool copyPermissions(const std::string&, const std::string&) { return true; }
 
 bool seekStream(FILE* file, int64_t offset, int whence) {

@@ -84,15 +84,13 @@ CopyOutcome signCopy(const SigningContext& context, const SignedCopy& copy,
     if (working.empty()) return CopyOutcome::CannotCreateOutput;
     DigestPrefix copied(copy.textMode);
     platform::OutputCacheDrop oldOutput(copy.outputPath, copy.inputPath);
-    if (!copyWithDigest(copy.inputPath, working, copied, copy.textMode ? unprotected : nullptr)) {
+    // The times go on through the copy's own handle; its attributes only once the trailer is
+    // appended (read-only ones would keep the append out), and the trailer records the input's.
+    if (!copyWithDigest(copy.inputPath, working, copied, copy.textMode ? unprotected : nullptr,
+                        &times)) {
         platform::deleteFile(working);
         return CopyOutcome::CannotCreateOutput;
     }
-    platform::setFileTimes(working, times);
-    // Read-only only once the trailer is appended, or the append could not open the copy; the
-    // trailer records the input's attributes all the same.
-    const uint32_t writable = attributes & ~platform::kAttributeReadOnly;
-    platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
     if (stop && stop()) {
         discardWorkingCopy(working);
         return CopyOutcome::Stopped;

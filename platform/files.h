@@ -34,6 +34,9 @@ bool getFileTimes(const std::string& path, FileTimes& times);
 // Sets all three times; a platform that keeps no creation time ignores it.
 bool setFileTimes(const std::string& path, const FileTimes& times);
 bool getFileSize(const std::string& path, uint64_t& size);
+// The same for a file open as a stream, with nothing left to write through it (unbuffered or
+// flushed): no second open of the file.
+bool setFileTimes(FILE* stream, const FileTimes& times);
 
 // Copies a file's bytes; replace chooses whether an existing target is overwritten.
 bool copyFile(const std::string& from, const std::string& to, bool replace);

@@ -185,16 +185,9 @@ CopyResult copyOnCopyingThread(FILE* in, FILE* out, DigestPrefix& prefix,
     return result;
 }
 
-}  // namespace
-
-bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
-                    int64_t* unprotectedText) {
-    return copyWithDigest(from, to, prefix, DigestProgress{}, unprotectedText) ==
-           CopyResult::Copied;
-}
-
-CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
-                          const DigestProgress& progress, int64_t* unprotectedText) {
+CopyResult copyFile(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    const DigestProgress& progress, int64_t* unprotectedText,
+                    const platform::FileTimes* copyTimes) {
     if (progress) signAbortRequested.store(0);
     if (unprotectedText != nullptr) *unprotectedText = 0;
     FILE* in = platform::openBinaryStream(from, "rb");
@@ -225,7 +218,23 @@ CopyResult copyWithDigest(const std::string& from, const std::string& to, Digest
     const CopyResult result =
         small ? copyOnCallingThread(in, out, prefix, progress, total, unprotectedText)
               : copyOnCopyingThread(in, out, prefix, progress, total, unprotectedText);
+    // Unbuffered: every byte is written by now, and the times stay as set.
+    if (result == CopyResult::Copied && copyTimes != nullptr)
+        platform::setFileTimes(out, *copyTimes);
     std::fclose(in);
     if (std::fclose(out) != 0 && result == CopyResult::Copied) return CopyResult::Failed;
     return result;
+}
+
+}  // namespace
+
+bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText, const platform::FileTimes* copyTimes) {
+    return copyFile(from, to, prefix, DigestProgress{}, unprotectedText, copyTimes) ==
+           CopyResult::Copied;
+}
+
+CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                          const DigestProgress& progress, int64_t* unprotectedText) {
+    return copyFile(from, to, prefix, progress, unprotectedText, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "trailer/file_digest.h"
 
 // The copy reads and writes in pieces of this size and reports progress after each.
@@ -20,8 +21,10 @@ inline constexpr int64_t kDigestingCopyOnCallingThreadUpTo = 4 * int64_t{kDigest
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
 // either file cannot be opened or a read or write fails. With unprotectedText, also counts the
 // bytes a text-mode signature would not protect (on the copying thread, off the digest's path).
+// With copyTimes, the copy is given them once written, before it is closed.
 bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
-                    int64_t* unprotectedText = nullptr);
+                    int64_t* unprotectedText = nullptr,
+                    const platform::FileTimes* copyTimes = nullptr);
 
 enum class CopyResult { Copied, Failed, Aborted };
 

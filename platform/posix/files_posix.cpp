@@ -103,6 +103,11 @@ bool setFileTimes(const std::string& path, const FileTimes& times) {
     return utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
 }
 
+bool setFileTimes(FILE* stream, const FileTimes& times) {
+    struct timespec ts[2] = {toTimespec(times.lastAccess), toTimespec(times.lastWrite)};
+    return futimens(fileno(stream), ts) == 0;
+}
+
 bool getFileSize(const std::string& path, uint64_t& size) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;

@@ -68,6 +68,15 @@ bool setFileTimes(const std::string& path, const FileTimes& times) {
     return ok != 0;
 }
 
+bool setFileTimes(FILE* stream, const FileTimes& times) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME c = toFiletime(times.creation);
+    FILETIME a = toFiletime(times.lastAccess);
+    FILETIME w = toFiletime(times.lastWrite);
+    return SetFileTime(h, &c, &a, &w) != 0;
+}
+
 bool getFileSize(const std::string& path, uint64_t& size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;

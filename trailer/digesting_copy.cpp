@@ -185,27 +185,25 @@ CopyResult copyOnCopyingThread(FILE* in, FILE* out, DigestPrefix& prefix,
     return result;
 }
 
-CopyResult copyFile(const std::string& from, const std::string& to, DigestPrefix& prefix,
+// Copies into out, which it closes in every case.
+CopyResult copyInto(const std::string& from, FILE* out, DigestPrefix& prefix,
                     const DigestProgress& progress, int64_t* unprotectedText,
                     const platform::FileTimes* copyTimes) {
     if (progress) signAbortRequested.store(0);
     if (unprotectedText != nullptr) *unprotectedText = 0;
     FILE* in = platform::openBinaryStream(from, "rb");
-    if (in == nullptr) return CopyResult::Failed;
+    if (in == nullptr) {
+        std::fclose(out);
+        return CopyResult::Failed;
+    }
     int64_t total = 0;
     if (progress) {
         if (!platform::seekStream(in, 0, SEEK_END) || (total = platform::tellStream(in)) < 0 ||
             !platform::seekStream(in, 0, SEEK_SET)) {
             std::fclose(in);
+            std::fclose(out);
             return CopyResult::Failed;
         }
-    }
-    // The working copy exists and is empty; truncating it would make some file systems write it
-    // out at once on close.
-    FILE* out = platform::openBinaryStream(to, "r+b");
-    if (out == nullptr) {
-        std::fclose(in);
-        return CopyResult::Failed;
     }
     // The chunks are the buffers: each read and write is one call of a whole chunk, never a
     // stream buffer's worth split off it.
@@ -226,15 +224,28 @@ CopyResult copyFile(const std::string& from, const std::string& to, DigestPrefix
     return result;
 }
 
+// The working copy exists and is empty; truncating it would make some file systems write it out
+// at once on close.
+FILE* openWorkingCopy(const std::string& to) { return platform::openBinaryStream(to, "r+b"); }
+
 }  // namespace
 
 bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText) {
+    FILE* out = openWorkingCopy(to);
+    return out != nullptr && copyInto(from, out, prefix, DigestProgress{}, unprotectedText,
+                                      nullptr) == CopyResult::Copied;
+}
+
+bool copyWithDigest(const std::string& from, FILE* to, DigestPrefix& prefix,
                     int64_t* unprotectedText, const platform::FileTimes* copyTimes) {
-    return copyFile(from, to, prefix, DigestProgress{}, unprotectedText, copyTimes) ==
+    return copyInto(from, to, prefix, DigestProgress{}, unprotectedText, copyTimes) ==
            CopyResult::Copied;
 }
 
 CopyResult copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
                           const DigestProgress& progress, int64_t* unprotectedText) {
-    return copyFile(from, to, prefix, progress, unprotectedText, nullptr);
+    FILE* out = openWorkingCopy(to);
+    if (out == nullptr) return CopyResult::Failed;
+    return copyInto(from, out, prefix, progress, unprotectedText, nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/files.h"
@@ -21,8 +22,11 @@ inline constexpr int64_t kDigestingCopyOnCallingThreadUpTo = 4 * int64_t{kDigest
 // Copies from into to, which exists (empty) and is written from its start. Returns false when
 // either file cannot be opened or a read or write fails. With unprotectedText, also counts the
 // bytes a text-mode signature would not protect (on the copying thread, off the digest's path).
-// With copyTimes, the copy is given them once written, before it is closed.
 bool copyWithDigest(const std::string& from, const std::string& to, DigestPrefix& prefix,
+                    int64_t* unprotectedText = nullptr);
+// The same into a new empty file open for writing, which it closes in every case: the copy is
+// made without a second open of it. With copyTimes, it is given them once written.
+bool copyWithDigest(const std::string& from, FILE* to, DigestPrefix& prefix,
                     int64_t* unprotectedText = nullptr,
                     const platform::FileTimes* copyTimes = nullptr);
 

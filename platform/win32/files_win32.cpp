@@ -44,6 +44,9 @@ bool getFileAttributes(const std::string& path, uint32_t& attributes) {
 }
 
 bool setFileAttributes(const std::string& path, uint32_t attributes) {
+    // Reading them costs far less than setting them, which opens the file (under Wine a round
+    // trip to its server each time).
+    if (GetFileAttributesA(path.c_str()) == attributes) return true;
     return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 
@@ -161,7 +164,8 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
 
 FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path) {
     std::string base = withSeparator(folder.empty() ? std::string(".") : folder) + prefix;
-    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    // Threads of one run that create files in the same folder at the same moment start apart.
+    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16) ^ (GetCurrentThreadId() << 4);
     for (DWORD attempt = 0; attempt < 1000; ++attempt) {
         char unique[16];
         std::snprintf(unique, sizeof unique, "%08lX.tmp",

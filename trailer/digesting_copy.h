@@ -9,13 +9,12 @@
 
 #include "platform/files.h"
 #include "trailer/file_digest.h"
+#include "trailer/read_ahead.h"
 
 // The copy reads and writes in pieces of this size and reports progress after each.
-// Small enough to stay in the cache for the digest and the write, large enough that the calls
-// cost little where each one is dear (under Wine every read and write passes its server).
-inline constexpr size_t kDigestingCopyChunk = size_t{1} << 18;
+inline constexpr size_t kDigestingCopyChunk = kReadAheadChunk;
 // Files up to this size are copied on the calling thread, chunk by chunk, digest and write in
-// turn: a copying thread of their own would gain them little, and starting one is dear where it
+// turn: a reading thread of their own would gain them little, and starting one is dear where it
 // passes a server (under Wine), which many small files of one run would wait for in turn.
 inline constexpr int64_t kDigestingCopyOnCallingThreadUpTo = 4 * int64_t{kDigestingCopyChunk};
 

@@ -10,6 +10,7 @@
 #include "keystore/signature_id.h"
 #include "platform/time_text.h"
 #include "trailer/file_digest.h"
+#include "trailer/read_ahead.h"
 
 namespace {
 
@@ -23,15 +24,29 @@ VerifyReport& fail(VerifyReport& report, VerifyStatus status, std::string reason
     return report;
 }
 
-// Streams [0, end) of the source into the digest of the trailer's mode.
+// Streams [0, end) of the source into the digest of the trailer's mode. Text is read and folded
+// on a thread of its own while this one digests, as the signers do; binary files are digested as
+// they are read, which MD5 alone outpaces the reads of.
 bool digestCovered(ByteSource& source, int64_t end, bool textMode, uint8_t digest[16]) {
     DigestPrefix prefix(textMode);
-    std::vector<uint8_t> piece(kDigestPiece);
-    for (int64_t offset = 0; offset < end;) {
-        const auto n = static_cast<size_t>(std::min<int64_t>(kDigestPiece, end - offset));
-        if (!source.readAt(offset, piece.data(), n)) return false;
-        prefix.add(piece.data(), n);
-        offset += static_cast<int64_t>(n);
+    if (textMode) {
+        int64_t offset = 0;
+        const ChunkRead read = [&](uint8_t* into, size_t capacity, size_t& got) {
+            got = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(capacity), end - offset));
+            if (!source.readAt(offset, into, got)) return false;
+            offset += static_cast<int64_t>(got);
+            return true;
+        };
+        if (digestReadAhead(read, prefix) != ReadAheadResult::Done) return false;
+    } else {
+        std::vector<uint8_t> piece(kDigestPiece);
+        for (int64_t offset = 0; offset < end;) {
+            const auto n = static_cast<size_t>(std::min<int64_t>(kDigestPiece, end - offset));
+            if (!source.readAt(offset, piece.data(), n)) return false;
+            prefix.add(piece.data(), n);
+            offset += static_cast<int64_t>(n);
+        }
     }
     prefix.finish(digest);
     return true;

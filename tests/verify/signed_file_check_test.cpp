@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
 #include "keystore/signature_id.h"
 #include "tests/verify/signed_files.h"
+#include "trailer/read_ahead.h"
 #include "verify/trusted_list.h"
 
 using namespace testverify;
@@ -283,4 +285,34 @@ TEST(SignedFileCheck, TimeStampMustLieWithinTheKeysValidity) {
     }
     f.timeStamp = 946684800;
     EXPECT_EQ(verifyBytes(sign(f)).status, VerifyStatus::Valid);
+}
+
+// Text is read and folded ahead of the digest in chunks: blank runs and line ends that straddle
+// a chunk's end fold as anywhere else, and a change in the last chunk is still seen.
+TEST(SignedFileCheck, TextFoldedAheadAcrossChunksVerifies) {
+    const size_t chunk = kReadAheadChunk;
+    for (size_t size : {chunk - 1, chunk, chunk + 1, 8 * chunk + 5, 9 * chunk}) {
+        SCOPED_TRACE(size);
+        std::string content(size, 'x');
+        for (size_t at = 64; at < size; at += 997) content[at] = '\n';
+        for (size_t end = chunk; end < size + chunk; end += chunk) {
+            for (size_t at = end > 3 ? end - 3 : 0; at < std::min(size, end + 3); ++at) {
+                content[at] = at % 2 ? ' ' : '\r';
+            }
+        }
+        SignedFile f;
+        f.content = content;
+        f.flags = TRAILER_TEXT;
+        const std::string text = sign(f);
+        ASSERT_FALSE(text.empty());
+        VerifyReport r = verifyBytes(text);
+        EXPECT_EQ(r.status, VerifyStatus::Valid) << r.reason;
+        std::string changed = text;
+        changed[size - 10] = 'y';
+        EXPECT_EQ(verifyBytes(changed).status, VerifyStatus::Invalid);
+        // A blank run grown across a chunk's end is still one blank.
+        std::string wider = text;
+        wider.insert(chunk - 1, "  \t ");
+        EXPECT_EQ(verifyBytes(wider).status, VerifyStatus::Valid);
+    }
 }

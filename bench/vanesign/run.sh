@@ -102,7 +102,7 @@ rm -rf "$work/out"
 allowance="$(awk -v r="$(cat /proc/sys/vm/dirty_ratio)" \
   '/^MemAvailable:/ {printf "%.1f", $2 * r / 100 / 1048576}' /proc/meminfo)"
 ratio "$what, outputs on the disk (dirty-page allowance ${allowance} GiB)" "$o" "$t"
-python3 -c "print(f'vanesign peak memory over 10 files of $large_mib MiB on $cores workers: {$peak / 1024:.1f} MiB; limit 64 MiB')"
+python3 -c "print(f'vanesign peak memory over 10 files of $large_mib MiB on {min($cores, 10)} workers: {$peak / 1024:.1f} MiB; limit 64 MiB')"
 
 # The outputs in memory: all ten of vanesign's at once, the loop's one at a time.
 need_kib=$(((10 * large_mib + 2048) * 1024))

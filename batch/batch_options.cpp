@@ -31,8 +31,8 @@ const char* const kBatchUsageText =
     "Exit codes: 0 all signed; 1 usage shown or ESC pressed; 2 the key file cannot be opened;\n"
     "3 wrong pass phrase given with -p; 4 the key file cannot be read, a list file cannot be\n"
     "read or the output folder cannot be made; 5 signing cannot start (the signature is not\n"
-    "valid now, the signer information or the serial numbers cannot be stored); 6 some files\n"
-    "were not signed (failed or interrupted).\n";
+    "valid now or the serial numbers cannot be stored); 6 some files were not signed (failed\n"
+    "or interrupted).\n";
 
 namespace {
 

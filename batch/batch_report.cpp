@@ -60,7 +60,7 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-void printFileResult(FILE* out, const BatchFile& file, const FileResult& result, bool json) {
+std::string fileResultLine(const BatchFile& file, const FileResult& result, bool json) {
     if (json) {
         const char* status = result.status == FileStatus::Signed   ? "signed"
                              : result.status == FileStatus::Failed ? "failed"
@@ -74,17 +74,14 @@ void printFileResult(FILE* out, const BatchFile& file, const FileResult& result,
         } else {
             line += ", \"reason\": " + jsonString(result.reason);
         }
-        std::fprintf(out, "%s}\n", line.c_str());
-        return;
+        return line + "}\n";
     }
     if (result.status == FileStatus::Signed) {
-        std::fprintf(out, "OK %s -> %s (serial %lu)\n", file.input.c_str(), file.output.c_str(),
-                     static_cast<unsigned long>(result.serial));
-    } else {
-        std::fprintf(out, "%s %s: %s\n",
-                     result.status == FileStatus::Failed ? "FAILED" : "NOT DONE",
-                     file.input.c_str(), result.reason.c_str());
+        return "OK " + file.input + " -> " + file.output + " (serial " +
+               std::to_string(result.serial) + ")\n";
     }
+    return (result.status == FileStatus::Failed ? "FAILED " : "NOT DONE ") + file.input + ": " +
+           result.reason + "\n";
 }
 
 void printSummary(FILE* out, const BatchSummary& summary, bool json) {

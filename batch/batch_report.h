@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "batch/batch_run.h"
 
 // "OK <input> -> <output> (serial N)", or "FAILED <input>: <reason>", or for --json one object
-// {"input", "output", "status" ("signed", "failed", "not done"), "serial", "bytes", "reason"}.
-void printFileResult(FILE* out, const BatchFile& file, const FileResult& result, bool json);
+// {"input", "output", "status" ("signed", "failed", "not done"), "serial", "bytes", "reason"};
+// with its line end. Callers write the lines of several files at once: on a Windows console each
+// write is dear, and one made of many pieces costs a round trip for each.
+std::string fileResultLine(const BatchFile& file, const FileResult& result, bool json);
 
 // "Signed: N, failed: M, not done: K, bytes: B, seconds: S" and the serial numbers left unused;
 // for --json one object with "summary": true and the same fields.

@@ -48,7 +48,14 @@ class BatchState {
   public:
     BatchState(const BatchPlan& plan, uint32_t firstSerial, FILE* out,
                std::vector<FileResult>& results)
-        : plan_(plan), out_(out), results_(results), ready_(plan.files.size(), 0) {
+        : plan_(plan),
+          context_(plan.context),
+          out_(out),
+          results_(results),
+          ready_(plan.files.size(), 0) {
+        // Every file carries the same certificate block: taken once, so that no file opens one
+        // for it. A list that cannot be read now is read with each file, which reports it.
+        holdCertificateBlock(context_);
         uint32_t serial = firstSerial;
         for (size_t i = 0; i < plan.files.size(); ++i) {
             if (!plan.files[i].problem.empty()) {
@@ -97,7 +104,7 @@ class BatchState {
         copy.outputPath = file.output;
         copy.scratchFolder = plan_.scratchFolder;
         copy.textMode = textModeFor(plan_, file.input);
-        SigningContext context = plan_.context;
+        SigningContext context = context_;
         context.timeStamp = static_cast<uint32_t>(plan_.now());
         uint64_t size = 0;
         platform::getFileSize(file.input, size);
@@ -131,16 +138,20 @@ class BatchState {
         return true;
     }
 
-    // Called with the mutex held.
+    // Called with the mutex held. The lines ready go out in one write.
     void printReady() {
+        std::string lines;
         while (printed_ < ready_.size() && ready_[printed_]) {
-            printFileResult(out_, plan_.files[printed_], results_[printed_], plan_.json);
+            lines += fileResultLine(plan_.files[printed_], results_[printed_], plan_.json);
             ++printed_;
         }
+        if (lines.empty()) return;
+        std::fwrite(lines.data(), 1, lines.size(), out_);
         std::fflush(out_);
     }
 
     const BatchPlan& plan_;
+    SigningContext context_;
     FILE* out_;
     std::vector<FileResult>& results_;
     std::vector<char> ready_;  // guarded by mutex_ once the workers run

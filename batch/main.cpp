@@ -49,17 +49,6 @@ std::string withoutSeparatorEnd(std::string path) {
     return path;
 }
 
-// Each file's signer information goes to a scratch file of its own there: tried once before any
-// file is touched.
-bool scratchFolderWritable(const std::string& folder) {
-    std::string path;
-    FILE* file = platform::createScratchFile(folder, "nci", path);
-    if (file == nullptr) return false;
-    const bool closed = std::fclose(file) == 0;
-    platform::deleteFile(path);
-    return closed;
-}
-
 unsigned defaultJobs() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n;
@@ -77,6 +66,10 @@ std::string textModeExtsSetting() {
 
 int main(int argc, char** argv) {
     platform::ensureStandardStreams();
+    // The result lines go out in groups, each flushed in one write: unbuffered, the Windows
+    // runtime writes a stream that it takes for a device (a console, the null device) a
+    // character at a time, each asking whether it is a console.
+    std::setvbuf(stdout, nullptr, _IOFBF, size_t{1} << 16);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     BatchOptions options;
     const std::string usageError = parseBatchCommandLine(arguments, options);
@@ -154,17 +147,9 @@ int main(int argc, char** argv) {
     plan.json = options.json;
     plan.showProgress = !options.quiet && platform::standardErrorIsConsole();
     plan.context = consoleSigningContext(key, keyPath, settings, stderr);
-    if (plan.context.certificateList.empty()) {
-        if (settings.unnotaName.empty() && settings.unnotaXInfo.empty()) {
-            std::fprintf(stderr, "%s", kEmptySignerInformationWarning);
-        }
-        if (!scratchFolderWritable(plan.context.signer.scratchFolder)) {
-            wipeSignatureKey(key);
-            std::fprintf(stderr,
-                         "ERROR - The signer information cannot be written to the temporary "
-                         "folder.\n");
-            return kExitSigningFailed;
-        }
+    if (plan.context.certificateList.empty() && settings.unnotaName.empty() &&
+        settings.unnotaXInfo.empty()) {
+        std::fprintf(stderr, "%s", kEmptySignerInformationWarning);
     }
 
     platform::catchInterrupts();

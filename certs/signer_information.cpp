@@ -24,8 +24,8 @@ int writeSignerInformation(const std::string& path, const std::string& name,
     return writeSignerInformation(file, name, otherInfo, form);
 }
 
-int writeSignerInformation(FILE* file, const std::string& name, const std::string& otherInfo,
-                           SignerInformationForm form) {
+std::string signerInformationBlock(const std::string& name, const std::string& otherInfo,
+                                   SignerInformationForm form) {
     std::string block =
         "-----Signer Information (Not notarized)-----V.1.0-----\r\nName:" + name + "\r\n";
     if (form == SignerInformationForm::Windowed) {
@@ -35,8 +35,12 @@ int writeSignerInformation(FILE* file, const std::string& name, const std::strin
     } else {
         block += otherInfo + "\r\n";
     }
-    block += "-----End Signer Information-----\r\n";
+    return block + "-----End Signer Information-----\r\n";
+}
 
+int writeSignerInformation(FILE* file, const std::string& name, const std::string& otherInfo,
+                           SignerInformationForm form) {
+    const std::string block = signerInformationBlock(name, otherInfo, form);
     bool complete = std::fwrite(block.data(), 1, block.size(), file) == block.size();
     if (std::fclose(file) != 0) complete = false;
     return complete ? kSignerInformationWritten : kSignerInformationShortWrite;

@@ -14,8 +14,11 @@ inline constexpr int kSignerInformationWritten = 0;
 inline constexpr int kSignerInformationCannotCreate = -1;
 inline constexpr int kSignerInformationShortWrite = -2;
 
-// Creates or truncates the file and writes the block with CR LF line ends; the file is closed in
-// every case.
+// The block with CR LF line ends.
+std::string signerInformationBlock(const std::string& name, const std::string& otherInfo,
+                                   SignerInformationForm form);
+
+// Creates or truncates the file and writes the block; the file is closed in every case.
 int writeSignerInformation(const std::string& path, const std::string& name,
                            const std::string& otherInfo,
                            SignerInformationForm form = SignerInformationForm::Windowed);

@@ -15,10 +15,12 @@ constexpr const char* kSignerBlockPrefix = "nci";
 // output that names the input (by any spelling of its path) is never truncated or left damaged.
 // A stream output (a pipe, a device) is written into once the file is complete, from a working
 // copy in the scratch folder.
-std::string workingCopyFor(const std::string& outputPath, const std::string& scratchFolder) {
+// The new file is opened once, for the copy.
+FILE* createWorkingCopy(const std::string& outputPath, const std::string& scratchFolder,
+                        std::string& working) {
     const std::string folder = platform::workingFolderFor(outputPath, scratchFolder);
-    if (folder.empty()) return "";
-    return platform::makeTempFile(folder, "qvn");
+    if (folder.empty()) return nullptr;
+    return platform::createScratchFile(folder, "qvn", working);
 }
 
 void discardWorkingCopy(const std::string& working) {
@@ -80,19 +82,18 @@ CopyOutcome signCopy(const SigningContext& context, const SignedCopy& copy,
     platform::FileTimes times;
     if (!platform::getFileTimes(copy.inputPath, times)) times = platform::FileTimes{};
 
-    const std::string working = workingCopyFor(copy.outputPath, copy.scratchFolder);
-    if (working.empty()) return CopyOutcome::CannotCreateOutput;
+    std::string working;
+    FILE* workingCopy = createWorkingCopy(copy.outputPath, copy.scratchFolder, working);
+    if (workingCopy == nullptr) return CopyOutcome::CannotCreateOutput;
     DigestPrefix copied(copy.textMode);
     platform::OutputCacheDrop oldOutput(copy.outputPath, copy.inputPath);
-    if (!copyWithDigest(copy.inputPath, working, copied, copy.textMode ? unprotected : nullptr)) {
+    // The times go on through the copy's own handle; its attributes only once the trailer is
+    // appended (read-only ones would keep the append out), and the trailer records the input's.
+    if (!copyWithDigest(copy.inputPath, workingCopy, copied, copy.textMode ? unprotected : nullptr,
+                        &times)) {
         platform::deleteFile(working);
         return CopyOutcome::CannotCreateOutput;
     }
-    platform::setFileTimes(working, times);
-    // Read-only only once the trailer is appended, or the append could not open the copy; the
-    // trailer records the input's attributes all the same.
-    const uint32_t writable = attributes & ~platform::kAttributeReadOnly;
-    platform::setFileAttributes(working, writable ? writable : platform::kAttributeNormal);
     if (stop && stop()) {
         discardWorkingCopy(working);
         return CopyOutcome::Stopped;

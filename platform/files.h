@@ -34,6 +34,12 @@ bool getFileTimes(const std::string& path, FileTimes& times);
 // Sets all three times; a platform that keeps no creation time ignores it.
 bool setFileTimes(const std::string& path, const FileTimes& times);
 bool getFileSize(const std::string& path, uint64_t& size);
+// The same for a file open as a stream, with nothing left to write through it (unbuffered or
+// flushed): no second open of the file.
+bool setFileTimes(FILE* stream, const FileTimes& times);
+// Only the last-write time, on a stream still open for writing (later writes through it would
+// change it again).
+bool setLastWriteTime(FILE* file, uint64_t lastWrite);
 
 // Copies a file's bytes; replace chooses whether an existing target is overwritten.
 bool copyFile(const std::string& from, const std::string& to, bool replace);
@@ -103,9 +109,11 @@ std::string resolvedPath(const std::string& path);
 // Returns nullptr on failure.
 FILE* createFileWithoutLinks(const std::string& path);
 
-// Sets the last-write time of a file open for writing, leaving its other times; later writes
-// through the stream would change it again.
-bool setLastWriteTime(FILE* file, uint64_t lastWrite);
+// Opens a file as std::fopen does in binary mode "rb", "r+b" or "ab" (the file made when
+// missing), others sharing it for reading and writing. On Windows the file is opened outside the C
+// runtime's lock, which fopen holds for the whole open: threads that sign files side by side then
+// never wait for each other's open. nullptr on failure.
+FILE* openBinaryStream(const std::string& path, const char* mode);
 
 // Gives to the permission bits of from (as cp -p does); where files carry no such bits, true.
 bool copyPermissions(const std::string& from, const std::string& to);

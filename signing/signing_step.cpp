@@ -53,6 +53,24 @@ SigningResult outcomeOf(int trailerResult) {
 
 }  // namespace
 
+bool holdCertificateBlock(SigningContext& context) {
+    if (context.certificateList.empty()) {
+        context.certificateBlock = signerInformationBlock(
+            context.signer.name, context.signer.otherInformation, context.signer.form);
+        return true;
+    }
+    FILE* list = std::fopen(context.certificateList.c_str(), "rb");
+    if (list == nullptr) return false;
+    std::string bytes;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, list)) > 0;) bytes.append(chunk, n);
+    const bool read = std::ferror(list) == 0;
+    std::fclose(list);
+    if (!read || bytes.empty()) return false;
+    context.certificateBlock = std::move(bytes);
+    return true;
+}
+
 bool keyValidAt(const SignatureKey& key, int64_t time) {
     return time >= key.validFrom && time <= key.validTo;
 }
@@ -70,6 +88,13 @@ SigningResult signPreparedFile(const SigningContext& context, const std::string&
     uint32_t flags = mode.flags;
     TrailerExtras extras = mode.extras;
     extras.signatureHooks = context.signatureHooks;
+    if (!context.certificateBlock.empty()) {
+        if (!context.certificateList.empty()) flags |= TRAILER_NOTARIZED;
+        extras.certificateBytes = &context.certificateBlock;
+        return outcomeOf(appendSignatureTrailer(key, path, "", context.timeStamp,
+                                                context.serialNumber, flags, context.variant,
+                                                context.progress, extras));
+    }
     if (!context.certificateList.empty()) {
         flags |= TRAILER_NOTARIZED;
         return outcomeOf(appendSignatureTrailer(key, path, context.certificateList,

@@ -29,6 +29,10 @@ struct SigningContext {
     // The certificate list of a notarized signature; "" signs with the signer information.
     std::string certificateList;
     SignerStatement signer;
+    // The certificate block's bytes (the list's contents or the signer information's block), when
+    // they were taken once for many signings (holdCertificateBlock); "": each signing reads the
+    // list, or writes the signer information to a scratch file of its own.
+    std::string certificateBlock;
     uint32_t timeStamp = 0;  // seconds since 1970, UTC
     uint32_t serialNumber = 0;
     TrailerVariant variant = TrailerVariant::Windowed;
@@ -59,6 +63,11 @@ struct SigningResult {
 // Appends the signature trailer to the file at path.
 SigningResult signPreparedFile(const SigningContext& context, const std::string& path,
                                const SigningMode& mode);
+
+// Takes the certificate block into the context once, for a run that signs many files with it:
+// the list read, or the signer information composed, so that no signing opens a file for it.
+// False, with the context as it was, when the list cannot be read.
+bool holdCertificateBlock(SigningContext& context);
 
 // True when a signature made at time lies within the key's validity; a time stamp outside it
 // makes a file that no verifier accepts.

@@ -115,7 +115,7 @@ void DigestPrefix::finish(uint8_t digest16[16]) const {
 int64_t fileDigest(const std::string& path, uint8_t digest16[16], bool textMode,
                    const DigestProgress& progress, const DigestPrefix* prefix) {
     if (prefix != nullptr && prefix->textMode() != textMode) prefix = nullptr;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = platform::openBinaryStream(path, "rb");
     if (file == nullptr) return kDigestCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
     const int64_t start = prefix != nullptr ? prefix->bytes() : 0;

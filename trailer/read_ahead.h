@@ -27,9 +27,9 @@ using ChunkDigested = std::function<bool(int64_t done)>;
 enum class ReadAheadResult { Done, Failed, Stopped };
 
 struct ReadAheadTasks {
-    ChunkWrite write;                   // none: nothing is written
+    ChunkWrite write;                    // none: nothing is written
     int64_t* unprotectedText = nullptr;  // adds their count there, when given
-    ChunkDigested digested;             // none: read to the end
+    ChunkDigested digested;              // none: read to the end
 };
 
 // Reads everything read gives into prefix (folded first in text mode, continuing from the

@@ -1,6 +1,7 @@
 #include "trailer/trailer.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "crypto/byte_order.h"
@@ -35,9 +36,11 @@ std::string headerRows(const std::string& name, uint32_t attributes,
     return rows;
 }
 
-// Copies the certificate file; returns 0 or the trailer result, with copied set to the byte count.
-int copyCertificate(const std::string& certificateFile, FILE* out, uint32_t& copied) {
-    FILE* in = std::fopen(certificateFile.c_str(), "rb");
+// Copies the certificate file, digesting it on the way when digest is given; returns 0 or the
+// trailer result, with copied set to the byte count.
+int copyCertificate(const std::string& certificateFile, FILE* out, uint32_t& copied,
+                    DigestPrefix* digest) {
+    FILE* in = platform::openBinaryStream(certificateFile, "rb");
     if (in == nullptr) return kTrailerCannotOpenCertificate;
     std::vector<uint8_t> chunk(kCertificateChunk);
     int result = 0;
@@ -47,6 +50,7 @@ int copyCertificate(const std::string& certificateFile, FILE* out, uint32_t& cop
             result = kTrailerCertificateShortWrite;
             break;
         }
+        if (digest != nullptr) digest->add(chunk.data(), n);
         copied += static_cast<uint32_t>(n);
         if (n < chunk.size()) {
             if (std::ferror(in)) result = kTrailerCertificateReadError;
@@ -80,26 +84,43 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
     if (!platform::getFileTimes(path, times)) times = platform::FileTimes{};
     if (extras.recordedTimes) times = *extras.recordedTimes;
 
-    FILE* file = std::fopen(path.c_str(), "ab");
+    const bool textMode = (flags & TRAILER_TEXT) != 0;
+    // With the digest of the file before the trailer at hand and no progress to show, the rows are
+    // digested as they are written and the file is opened once; otherwise the digest reads the
+    // file back, reporting as it goes.
+    std::optional<DigestPrefix> digest;
+    if (extras.prefix != nullptr && extras.prefix->textMode() == textMode && !progress) {
+        digest = *extras.prefix;
+    }
+    FILE* file = platform::openBinaryStream(path, "ab");
     if (file == nullptr) return kTrailerCannotAppend;
-    if (!writeAll(file, headerRows(extras.recordedName.empty() ? fileNameOfPath(path)
-                                                               : extras.recordedName,
-                                   attributes, times))) {
+    const auto put = [&](const std::string& text) {
+        if (digest) digest->add(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        return writeAll(file, text);
+    };
+    if (!put(headerRows(extras.recordedName.empty() ? fileNameOfPath(path) : extras.recordedName,
+                        attributes, times))) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
     }
-    const bool withCertificate = !certificateFile.empty();
+    const bool withCertificate = !certificateFile.empty() || extras.certificateBytes != nullptr;
     using namespace trailer_format;
     const char certLetter = !withCertificate              ? kNoCertificate
                             : (flags & TRAILER_NOTARIZED) ? kNotarized
                                                           : kSignerInformation;
-    if (!writeAll(file, std::string("\r\n") + kCertBlockTag + certLetter + "\r\n")) {
+    if (!put(std::string("\r\n") + kCertBlockTag + certLetter + "\r\n")) {
         std::fclose(file);
         return kTrailerHeaderShortWrite;
     }
     uint32_t between = 0;
-    if (withCertificate) {
-        int copied = copyCertificate(certificateFile, file, between);
+    if (extras.certificateBytes != nullptr) {
+        if (!put(*extras.certificateBytes)) {
+            std::fclose(file);
+            return kTrailerCertificateShortWrite;
+        }
+        between = static_cast<uint32_t>(extras.certificateBytes->size());
+    } else if (withCertificate) {
+        int copied = copyCertificate(certificateFile, file, between, digest ? &*digest : nullptr);
         if (copied != 0) {
             std::fclose(file);
             return copied;
@@ -110,32 +131,44 @@ int appendSignatureTrailer(const SignatureKey& key, const std::string& path,
         rows = kWindowedRow;
         between += static_cast<uint32_t>(rows.size());
     }
-    const bool textMode = (flags & TRAILER_TEXT) != 0;
     rows += kSigBlockTag;
     rows += textMode ? kTextMode : (flags & TRAILER_EXECUTABLE) ? kExecutableMode : kBinaryMode;
     char counts[40];
     std::snprintf(counts, sizeof counts, " %04X %04X %08lX ", kBlockBytes, kBlockBytes,
                   static_cast<unsigned long>(between));
     rows += counts;
-    bool written = writeAll(file, rows);
-    // A close that fails may have lost buffered rows.
-    if (std::fclose(file) != 0) written = false;
-    if (!written) return kTrailerHeaderShortWrite;
+    bool written = put(rows);
 
     uint8_t block[kMessageBlockBytes];
-    int64_t digested = fileDigest(path, block, textMode, progress, extras.prefix);
-    if (digested == kDigestAborted) return kTrailerAborted;
-    if (digested < 0) return kTrailerNoFile;
+    if (digest) {
+        // The rows reach the file before the signature is made, as when it is closed here.
+        if (std::fflush(file) != 0) written = false;
+        if (!written) {
+            std::fclose(file);
+            return kTrailerHeaderShortWrite;
+        }
+        digest->finish(block);
+    } else {
+        // A close that fails may have lost buffered rows.
+        if (std::fclose(file) != 0) written = false;
+        if (!written) return kTrailerHeaderShortWrite;
+        file = nullptr;
+        int64_t digested = fileDigest(path, block, textMode, progress, extras.prefix);
+        if (digested == kDigestAborted) return kTrailerAborted;
+        if (digested < 0) return kTrailerNoFile;
+    }
     putBigEndian(block + 16, static_cast<uint32_t>(key.validFrom));
     putBigEndian(block + 20, static_cast<uint32_t>(key.validTo));
     putBigEndian(block + 24, timeStamp);
     putBigEndian(block + 28, serialNumber);
     uint32_t signature[32];
     // The trailer speaks its own codes: whatever the primitive's reason, no signature came out.
-    if (signMessage(key, kMessageBlockBytes, block, signature, extras.signatureHooks) != kSignOk)
+    if (signMessage(key, kMessageBlockBytes, block, signature, extras.signatureHooks) != kSignOk) {
+        if (file != nullptr) std::fclose(file);
         return kTrailerSigningRefused;
+    }
 
-    file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) file = platform::openBinaryStream(path, "ab");
     if (file == nullptr) return kTrailerCannotAppend;
     bool ok = std::fprintf(file, "\r\n") >= 0 && writeWords(file, signature) &&
               writeWords(file, key.modulus) &&

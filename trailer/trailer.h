@@ -47,6 +47,9 @@ struct TrailerExtras {
     // creation time of its own, a copy's cannot be set to the input's.
     std::optional<platform::FileTimes> recordedTimes;
     SignatureHooks signatureHooks;
+    // The certificate bytes themselves, when the caller holds them (read or composed once for
+    // many files): copied into the trailer in place of certificateFile's, which is then "".
+    const std::string* certificateBytes = nullptr;
 };
 
 // Extends the file at path in place (callers pass working copies). certificateFile is copied into

@@ -103,6 +103,11 @@ bool setFileTimes(const std::string& path, const FileTimes& times) {
     return utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
 }
 
+bool setFileTimes(FILE* stream, const FileTimes& times) {
+    struct timespec ts[2] = {toTimespec(times.lastAccess), toTimespec(times.lastWrite)};
+    return futimens(fileno(stream), ts) == 0;
+}
+
 bool getFileSize(const std::string& path, uint64_t& size) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
@@ -303,6 +308,10 @@ FILE* createFileWithoutLinks(const std::string& path) {
 bool setLastWriteTime(FILE* file, uint64_t lastWrite) {
     struct timespec ts[2] = {{0, UTIME_OMIT}, toTimespec(lastWrite)};
     return futimens(fileno(file), ts) == 0;
+}
+
+FILE* openBinaryStream(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
 }
 
 bool copyPermissions(const std::string& from, const std::string& to) {

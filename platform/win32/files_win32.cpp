@@ -44,6 +44,9 @@ bool getFileAttributes(const std::string& path, uint32_t& attributes) {
 }
 
 bool setFileAttributes(const std::string& path, uint32_t attributes) {
+    // Reading them costs far less than setting them, which opens the file (under Wine a round
+    // trip to its server each time).
+    if (GetFileAttributesA(path.c_str()) == attributes) return true;
     return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 
@@ -66,6 +69,15 @@ bool setFileTimes(const std::string& path, const FileTimes& times) {
     BOOL ok = SetFileTime(h, &c, &a, &w);
     CloseHandle(h);
     return ok != 0;
+}
+
+bool setFileTimes(FILE* stream, const FileTimes& times) {
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME c = toFiletime(times.creation);
+    FILETIME a = toFiletime(times.lastAccess);
+    FILETIME w = toFiletime(times.lastWrite);
+    return SetFileTime(h, &c, &a, &w) != 0;
 }
 
 bool getFileSize(const std::string& path, uint64_t& size) {
@@ -152,7 +164,8 @@ std::string makeTempFile(const std::string& folder, const std::string& prefix) {
 
 FILE* createScratchFile(const std::string& folder, const std::string& prefix, std::string& path) {
     std::string base = withSeparator(folder.empty() ? std::string(".") : folder) + prefix;
-    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    // Threads of one run that create files in the same folder at the same moment start apart.
+    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16) ^ (GetCurrentThreadId() << 4);
     for (DWORD attempt = 0; attempt < 1000; ++attempt) {
         char unique[16];
         std::snprintf(unique, sizeof unique, "%08lX.tmp",
@@ -246,6 +259,38 @@ bool setLastWriteTime(FILE* file, uint64_t lastWrite) {
     if (h == INVALID_HANDLE_VALUE) return false;
     FILETIME w = toFiletime(lastWrite);
     return SetFileTime(h, nullptr, nullptr, &w) != 0;
+}
+
+FILE* openBinaryStream(const std::string& path, const char* mode) {
+    const std::string m = mode;
+    DWORD access = 0, disposition = 0;
+    int flags = _O_BINARY;
+    if (m == "rb") {
+        access = GENERIC_READ;
+        disposition = OPEN_EXISTING;
+        flags |= _O_RDONLY;
+    } else if (m == "r+b") {
+        access = GENERIC_READ | GENERIC_WRITE;
+        disposition = OPEN_EXISTING;
+        flags |= _O_RDWR;
+    } else if (m == "ab") {
+        access = GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
+        flags |= _O_APPEND | _O_WRONLY;
+    } else {
+        return std::fopen(path.c_str(), mode);
+    }
+    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, mode);
+    if (file == nullptr) _close(fd);
+    return file;
 }
 
 bool copyPermissions(const std::string&, const std::string&) { return true; }

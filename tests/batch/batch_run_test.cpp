@@ -2,6 +2,7 @@
 
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
+#include "certs/certificate_list.h"
 #include "cli/cli_settings.h"
 #include "cli/key_unlock.h"
 #include "cli/signed_copy.h"
@@ -9,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
+#include "tests/certs/certificate_issuer.h"
 #include "tests/certs/test_keys.h"
 #include "tests/support/scratch.h"
 
@@ -34,7 +36,8 @@ std::string captured(const std::function<void()>& run) {
 
 }  // namespace
 
-// For the same key, serial and time stamp, vanesign writes what vanecli writes, byte for byte.
+// For the same key, serial and time stamp, vanesign writes what vanecli writes, byte for byte,
+// with the signer information and, once the key has a certificate list, notarized.
 TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
     const std::string root = scratchFolder();
     const SignatureKey& key = testcerts::testKey(0);
@@ -44,7 +47,13 @@ TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
     settings.tempDir = root;
     ASSERT_TRUE(platform::createFolder(root + "cli"));
     ASSERT_TRUE(platform::createFolder(root + "batch"));
-    for (const char* name : {"readme.txt", "data.bin"}) {
+    for (const char* name : {"readme.txt", "data.bin", "notarized.txt", "notarized.bin"}) {
+        if (std::string(name) == "notarized.txt") {
+            ASSERT_TRUE(writeFileText(
+                certificateListPathFor(root + "key.key"),
+                testcerts::certificateFor(key, testcerts::testKey(1), 7, "Test Notary",
+                                          "Ann Author", "Known to us", 1300000000)));
+        }
         ASSERT_TRUE(writeFileText(root + name, std::string("some text\r\n  and more\r\n") + name));
         ASSERT_TRUE(writeSerialNumber(41));
         platform::FileTimes times;
@@ -55,7 +64,7 @@ TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
         request.keyPath = root + "key.key";
         request.inputPath = root + name;
         request.outputPath = root + "cli" + platform::pathSeparator() + name;
-        request.textMode = std::string(name) == "readme.txt";
+        request.textMode = std::string(name).find(".txt") != std::string::npos;
         request.now = [] { return int64_t{1500000000}; };
         int exitCode = -1;
         captured([&] { exitCode = runSigning(key, request, settings); });
@@ -66,6 +75,9 @@ TEST(BatchRun, TheSameFileAsTheConsoleSigner) {
         ASSERT_TRUE(platform::setFileTimes(root + name, times));
         BatchFile file{root + name, root + "batch" + platform::pathSeparator() + name, ""};
         BatchPlan plan = planFor(key, root + "key.key", settings, {file});
+        EXPECT_EQ(plan.context.certificateList.empty(),
+                  std::string(name).rfind("notarized", 0) != 0)
+            << name;
         plan.now = request.now;
         std::vector<FileResult> results;
         captured([&] { exitCode = runBatch(plan, stdout, &results); });
@@ -137,7 +149,7 @@ TEST(BatchRun, JsonLines) {
     result.serial = 7;
     result.hasSerial = true;
     result.reason = "signing failed";
-    const std::string line = captured([&] { printFileResult(stdout, file, result, true); });
+    const std::string line = fileResultLine(file, result, true);
     EXPECT_EQ(line,
               "{\"input\": \"in put\", \"output\": \"out\", \"status\": \"failed\", \"serial\": 7, "
               "\"reason\": \"signing failed\"}\n");

@@ -18,11 +18,13 @@ std::vector<uint8_t> pattern(size_t size) {
 
 std::string digestText(const uint8_t digest[16]) { return std::string(digest, digest + 16); }
 
-// Sizes around the copier's chunks and its ring of eight of them.
+// Sizes around the copier's chunks, the largest file copied on the calling thread, and the
+// copying thread's ring of eight chunks.
 TEST(DigestingCopy, CopiesEveryByteAndDigestsThemOnTheWay) {
     const size_t chunk = kDigestingCopyChunk;
-    for (size_t size : {size_t{0}, size_t{1}, chunk - 1, chunk, chunk + 1, 8 * chunk, 9 * chunk + 3,
-                        20 * chunk}) {
+    const size_t oneThread = static_cast<size_t>(kDigestingCopyOnCallingThreadUpTo);
+    for (size_t size : {size_t{0}, size_t{1}, chunk - 1, chunk, chunk + 1, oneThread, oneThread + 1,
+                        8 * chunk, 9 * chunk + 3, 20 * chunk}) {
         for (bool textMode : {false, true}) {
             std::string folder = scratchFolder();
             std::vector<uint8_t> content = pattern(size);
@@ -43,35 +45,41 @@ TEST(DigestingCopy, CopiesEveryByteAndDigestsThemOnTheWay) {
     }
 }
 
+// On the calling thread and on the copying thread.
 TEST(DigestingCopy, ReportsProgressAndStopsOnAnAbort) {
     const int64_t chunk = static_cast<int64_t>(kDigestingCopyChunk);
-    const size_t size = 3 * kDigestingCopyChunk + 5;
-    std::string folder = scratchFolder();
-    ASSERT_TRUE(writeFileBytes(folder + "in", pattern(size)));
-    ASSERT_TRUE(writeFileBytes(folder + "out", {}));
-    std::vector<int64_t> done;
-    signAbortRequested.store(1);  // left over from an earlier run: cleared at the start
-    DigestPrefix whole(false);
-    EXPECT_EQ(copyWithDigest(folder + "in", folder + "out", whole,
-                             [&](int64_t d, int64_t total) {
-                                 EXPECT_EQ(total, static_cast<int64_t>(size));
-                                 done.push_back(d);
-                             }),
-              CopyResult::Copied);
-    EXPECT_EQ(done,
-              (std::vector<int64_t>{chunk, 2 * chunk, 3 * chunk, static_cast<int64_t>(size)}));
+    for (int64_t chunks : {3, 5}) {
+        ASSERT_EQ(chunks * chunk < kDigestingCopyOnCallingThreadUpTo, chunks == 3);
+        const int64_t size = chunks * chunk + 5;
+        std::string folder = scratchFolder();
+        ASSERT_TRUE(writeFileBytes(folder + "in", pattern(static_cast<size_t>(size))));
+        ASSERT_TRUE(writeFileBytes(folder + "out", {}));
+        std::vector<int64_t> done;
+        signAbortRequested.store(1);  // left over from an earlier run: cleared at the start
+        DigestPrefix whole(false);
+        EXPECT_EQ(copyWithDigest(folder + "in", folder + "out", whole,
+                                 [&](int64_t d, int64_t total) {
+                                     EXPECT_EQ(total, size);
+                                     done.push_back(d);
+                                 }),
+                  CopyResult::Copied);
+        std::vector<int64_t> expected;
+        for (int64_t i = 1; i <= chunks; ++i) expected.push_back(i * chunk);
+        expected.push_back(size);
+        EXPECT_EQ(done, expected);
 
-    // The user confirms an abort during the second report.
-    ASSERT_TRUE(writeFileBytes(folder + "out", {}));
-    DigestPrefix cut(false);
-    int reports = 0;
-    EXPECT_EQ(copyWithDigest(folder + "in", folder + "out", cut,
-                             [&](int64_t, int64_t) {
-                                 if (++reports == 2) signAbortRequested.store(1);
-                             }),
-              CopyResult::Aborted);
-    EXPECT_EQ(reports, 2);
-    signAbortRequested.store(0);
+        // The user confirms an abort during the second report.
+        ASSERT_TRUE(writeFileBytes(folder + "out", {}));
+        DigestPrefix cut(false);
+        int reports = 0;
+        EXPECT_EQ(copyWithDigest(folder + "in", folder + "out", cut,
+                                 [&](int64_t, int64_t) {
+                                     if (++reports == 2) signAbortRequested.store(1);
+                                 }),
+                  CopyResult::Aborted);
+        EXPECT_EQ(reports, 2);
+        signAbortRequested.store(0);
+    }
 }
 
 TEST(DigestingCopy, FailsWhenEitherFileCannotBeOpened) {

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -103,6 +104,22 @@ int post(int port, const std::string& body) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(30, 0);
     auto r = client.Post("/cgi-bin/submitid.cgi", body, "application/x-www-form-urlencoded");
+    return r ? r->status : -1;
+}
+
+// Lookups go as a lookup tool sends them: each client keeps one connection to each front end
+// open and sends its requests one after another on it.
+int lookup(int port, const std::string& path) {
+    thread_local std::map<int, std::unique_ptr<httplib::Client>> clients;
+    std::unique_ptr<httplib::Client>& client = clients[port];
+    if (!client) {
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(30, 0);
+    }
+    auto r = client->Get(path);
+    if (!r) std::fprintf(stderr, "lookup: %s\n", httplib::to_string(r.error()).c_str());
     return r ? r->status : -1;
 }
 
@@ -280,9 +297,7 @@ int main(int argc, char** argv) {
         confirms.seconds += c.seconds;
     }
     PhaseResult lookups = runPhase(o.clients, static_cast<size_t>(o.lookups), [&](size_t i) {
-        httplib::Client client("127.0.0.1", o.ports[i % o.ports.size()]);
-        auto r = client.Get("/id/" + ids[i % ids.size()]);
-        return r ? r->status : -1;
+        return lookup(o.ports[i % o.ports.size()], "/id/" + ids[i % ids.size()]);
     });
     report("ADD", adds);
     report("CONFIRM", confirms);

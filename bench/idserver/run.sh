@@ -85,24 +85,38 @@ stop_fronts() {
   fronts=()
 }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+postgres_ticks() {  # of the postmaster and every process it runs
+  local postmaster total=0
+  postmaster="$(head -n 1 "$pg_data/postmaster.pid")"
+  for p in "$postmaster" $(pgrep -P "$postmaster"); do
+    total=$((total + $(cpu_ticks "$p" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
 # pinned_load OUTBOX PORTS: the load of $front_clients clients a front end, then how busy each
-# front end kept its processor over the timed phases.
+# front end kept its processor, and PostgreSQL its processors, over the timed phases.
 pinned_load() {
   local before=() i out
   for p in "${fronts[@]}"; do before+=("$(cpu_ticks "$p")"); done
+  before+=("$(postgres_ticks)")
   out="$(taskset -c "$client_cpus" "$bin/idserver_load" --port "$2" --outbox "$1" --keys "$keys" \
     --requests "$requests" --clients $((${#fronts[@]} * front_clients)) --lookups "$requests" \
     2>&1 || true)"
   echo "$out"
-  for i in "${!fronts[@]}"; do
-    python3 - "$out" "${before[$i]}" "$(cpu_ticks "${fronts[$i]}")" "$(getconf CLK_TCK)" "$i" <<'PY'
+  local after=()
+  for p in "${fronts[@]}"; do after+=("$(cpu_ticks "$p")"); done
+  after+=("$(postgres_ticks)")
+  python3 - "$out" "$(getconf CLK_TCK)" "${before[*]}" "${after[*]}" <<'PY'
 import re, sys
-out, before, after, hz, i = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+out, hz = sys.argv[1], int(sys.argv[2])
+before, after = [list(map(int, a.split())) for a in sys.argv[3:5]]
 timed = sum(float(n) / float(r) for n, r in
             re.findall(r"^\S+\s+(\d+) requests,.*?([0-9.]+) requests/s", out, re.M))
-print(f"  vaneid {i}: busy {(after - before) / hz / timed:.2f} of its processor over the timed phases")
+busy = [(a - b) / hz / timed for a, b in zip(after, before)]
+for i, b in enumerate(busy[:-1]):
+    print(f"  vaneid {i}: busy {b:.2f} of its processor over the timed phases")
+print(f"  PostgreSQL: busy {busy[-1]:.2f} of its 6 processors")
 PY
-  done
 }
 stop_vaneid
 pin_postgres

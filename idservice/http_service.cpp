@@ -2,15 +2,19 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -23,11 +27,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A client between requests on an open connection sends its next one at once; one silent this
+// long gives its thread to a connection waiting for one.
+constexpr auto kYieldWhenIdleFor = std::chrono::milliseconds(100);
+
 // What the log line of the request on this thread says besides the request line.
 struct RequestLog {
     Clock::time_point start;
     std::string action = "-";
     std::string id = "-";
+    bool keepOpen = false;  // the reply leaves the connection open for the client's next request
 };
 thread_local RequestLog tRequestLog;
 // Set while the accepting thread itself answers a connection it has no room for.
@@ -48,30 +57,59 @@ std::string peerOf(int fd) {
 }
 
 // A socket stream whose reads end at a deadline for the whole request as well as after a silence,
-// so a client sending a byte a second cannot hold a thread.
+// so a client sending a byte a second cannot hold a thread. One serves every request of a
+// connection, each with its own deadline.
 class DeadlineStream : public httplib::Stream {
   public:
-    DeadlineStream(int fd, Clock::time_point deadline, int idleSeconds)
-        : fd_(fd), deadline_(deadline), idle_(std::chrono::seconds(idleSeconds)) {}
+    DeadlineStream(int fd, const std::string& peer, int idleSeconds)
+        : fd_(fd), peer_(peer), idle_(std::chrono::seconds(idleSeconds)) {}
 
-    bool is_readable() const override { return wait(POLLIN); }
+    void beginRequest(Clock::time_point deadline) { deadline_ = deadline; }
+    // Whether bytes of a next request were read with the last one.
+    bool hasBuffered() const { return begin_ < end_; }
+
+    bool is_readable() const override { return hasBuffered() || wait(POLLIN); }
     bool is_writable() const override { return wait(POLLOUT); }
     ssize_t read(char* ptr, size_t size) override {
-        if (!wait(POLLIN)) return -1;
-        ssize_t n;
-        do n = recv(fd_, ptr, size, 0);
-        while (n < 0 && errno == EINTR);
-        return n;
+        if (!out_.empty() && !flush()) return -1;
+        // The library reads a request's head a byte at a time: from a buffer, filled a socket
+        // read at a time.
+        if (!hasBuffered()) {
+            if (size >= sizeof buffer_) return receive(ptr, size);
+            ssize_t n = receive(buffer_, sizeof buffer_);
+            if (n <= 0) return n;
+            begin_ = 0;
+            end_ = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size, end_ - begin_);
+        std::memcpy(ptr, buffer_ + begin_, n);
+        begin_ += n;
+        return static_cast<ssize_t>(n);
     }
+    // A reply's head and body are written apart; they leave together, in one send, when the
+    // request is done or before the next read.
     ssize_t write(const char* ptr, size_t size) override {
-        if (!wait(POLLOUT)) return -1;
-        ssize_t n;
-        do n = send(fd_, ptr, size, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n;
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    bool flush() {
+        size_t done = 0;
+        while (done < out_.size()) {
+            ssize_t n =
+                send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+            } else if (n < 0 && errno != EINTR &&
+                       ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait(POLLOUT))) {
+                break;
+            }
+        }
+        const bool sent = done == out_.size();
+        out_.clear();
+        return sent;
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = peerOf(fd_);
+        ip = peer_;
         port = 0;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
@@ -81,6 +119,16 @@ class DeadlineStream : public httplib::Stream {
     socket_t socket() const override { return fd_; }
 
   private:
+    // What the socket has now, or what arrives before the deadline and within the silence.
+    ssize_t receive(char* ptr, size_t size) {
+        if (Clock::now() >= deadline_) return -1;
+        while (true) {
+            ssize_t n = recv(fd_, ptr, size, MSG_DONTWAIT);
+            if (n >= 0) return n;
+            if (errno == EINTR) continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait(POLLIN)) return -1;
+        }
+    }
     bool wait(short events) const {
         while (true) {
             auto now = Clock::now();
@@ -97,8 +145,13 @@ class DeadlineStream : public httplib::Stream {
         }
     }
     int fd_;
+    const std::string& peer_;
     Clock::time_point deadline_;
     Clock::duration idle_;
+    char buffer_[4096];
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    std::string out_;
 };
 
 // Closes after the reply without resetting it: what the client still sends is read and dropped
@@ -204,16 +257,37 @@ class BoundedPool : public httplib::ThreadPool {
             return;
         }
         ++waiting_;
+        ++queued_;
         httplib::ThreadPool::enqueue([this, fn = std::move(fn)] {
+            --queued_;
             fn();
             --waiting_;
         });
     }
+    // Connections accepted that no thread serves yet.
+    bool hasQueued() const { return queued_.load() > 0; }
 
   private:
     size_t limit_;
     std::atomic<size_t> waiting_{0};
+    std::atomic<size_t> queued_{0};
 };
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether a request may leave its connection open: only a lookup without a body from a client
+// that keeps connections by default and did not ask to close. A form post, and every HTTP/1.0
+// client, gets its reply and the close it reads to.
+bool asksToKeepOpen(const httplib::Request& req) {
+    return req.version == "HTTP/1.1" && (req.method == "GET" || req.method == "HEAD") &&
+           !equalsIgnoringCase(req.get_header_value("Connection"), "close") &&
+           !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding");
+}
 
 std::string utcNow() {
     time_t t = time(nullptr);
@@ -259,10 +333,13 @@ class HttpService::Server : public httplib::Server {
           limiter_(limits.requestsPerMinute),
           log_(std::move(log)) {
         new_task_queue = [this] {
-            return new BoundedPool(limits_.threads, limits_.maxConnections);
+            pool_ = new BoundedPool(limits_.threads, limits_.maxConnections);
+            return pool_;
         };
         set_payload_max_length(limits_.maxBodyBytes);
-        set_keep_alive_max_count(1);
+        // What the Keep-Alive header of a reply on an open connection says.
+        set_keep_alive_max_count(limits_.keepAliveRequests);
+        set_keep_alive_timeout(limits_.keepAliveSeconds);
         routes();
     }
 
@@ -273,18 +350,59 @@ class HttpService::Server : public httplib::Server {
   private:
     bool process_and_close_socket(socket_t sock) override {
         tRequestLog = RequestLog{Clock::now()};
+        const std::string peer = peerOf(sock);
         if (tRejecting) {
-            log_(utcNow() + " " + peerOf(sock) + " - - - - 503 0ms (too many connections)");
+            log_(utcNow() + " " + peer + " - - - - 503 0ms (too many connections)");
             rejecter_.reject(sock);
             return true;
         }
-        DeadlineStream stream(sock, Clock::now() + std::chrono::seconds(limits_.requestSeconds),
-                              limits_.idleSeconds);
-        bool closed = false;
-        bool ok = process_request(stream, true, closed,
-                                  [&](httplib::Request& req) { req.remote_addr = peerOf(sock); });
+        // A reply goes out in two writes, head and body; unbatched, the body does not wait for
+        // the client's delayed acknowledgement of the head.
+        const int on = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        bool ok = true;
+        DeadlineStream stream(sock, peer, limits_.idleSeconds);
+        for (size_t served = 1;; ++served) {
+            stream.beginRequest(Clock::now() + std::chrono::seconds(limits_.requestSeconds));
+            const bool last = served >= limits_.keepAliveRequests;
+            bool closed = false;
+            ok = process_request(stream, last, closed, [&](httplib::Request& req) {
+                req.remote_addr = peer;
+                tRequestLog.keepOpen =
+                    !last && asksToKeepOpen(req) && !pool_->hasQueued() && !stopping();
+                // The reply tells the client the connection closes after it.
+                if (!tRequestLog.keepOpen) {
+                    req.headers.erase("Connection");
+                    req.headers.emplace("Connection", "close");
+                }
+            });
+            if (!stream.flush()) ok = false;
+            if (!ok || closed || !tRequestLog.keepOpen || !nextRequestArrives(stream, sock)) break;
+            tRequestLog = RequestLog{Clock::now()};
+        }
         closeGently(sock);
         return ok;
+    }
+
+    bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
+
+    // Waits on an open connection for the client's next request: false once it stays silent for
+    // the keep-alive time, or for a moment while other connections wait for a thread, or when
+    // the service stops.
+    bool nextRequestArrives(const DeadlineStream& stream, int fd) {
+        if (stream.hasBuffered()) return true;
+        const auto idleSince = Clock::now();
+        const auto until = idleSince + std::chrono::seconds(limits_.keepAliveSeconds);
+        while (!stopping()) {
+            const auto now = Clock::now();
+            if (now >= until) return false;
+            if (pool_->hasQueued() && now - idleSince >= kYieldWhenIdleFor) return false;
+            pollfd p{fd, POLLIN, 0};
+            int rc = poll(&p, 1, 20);
+            if (rc > 0) return true;
+            if (rc < 0 && errno != EINTR) return false;
+        }
+        return false;
     }
 
     void text(httplib::Response& res, int status, const std::string& body) {
@@ -424,6 +542,7 @@ class HttpService::Server : public httplib::Server {
     RateLimiter limiter_;
     std::function<void(const std::string&)> log_;
     Rejecter rejecter_;
+    BoundedPool* pool_ = nullptr;  // owned by the library's server
 };
 
 HttpService::HttpService(Directory& directory, EntryStore& store, ServiceLimits limits,

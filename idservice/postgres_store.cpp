@@ -50,12 +50,62 @@ class Parameters {
         return PQexecParams(db, sql, static_cast<int>(pointers.size()), nullptr, pointers.data(),
                             nullptr, nullptr, 0);
     }
+    // A statement prepared on the connection under this name.
+    PGresult* runPrepared(PGconn* db, const char* name) {
+        std::vector<const char*> pointers;
+        for (const std::string& v : values_) pointers.push_back(v.c_str());
+        return PQexecPrepared(db, name, static_cast<int>(pointers.size()), pointers.data(), nullptr,
+                              nullptr, 0);
+    }
 
   private:
     std::vector<std::string> values_;
 };
 
 bool execute(PGconn* db, const char* sql) { return Result(PQexec(db, sql)).command(); }
+
+// The statements of every request, parsed and planned once a connection.
+constexpr const char* kLoad = "load";
+constexpr const char* kLoadForUpdate = "load_for_update";
+constexpr const char* kStore = "store";
+constexpr const char* kLockId = "lock_id";
+
+std::string loadSql(bool forUpdate) {
+    return std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = $1" +
+           (forUpdate ? " FOR UPDATE" : "");
+}
+
+std::string storeSql() {
+    std::string sql = std::string("INSERT INTO entries (id, ") + kEntryColumns + ") VALUES ($1";
+    for (int i = 0; i < kEntryColumnCount; ++i) sql += ", $" + std::to_string(i + 2);
+    sql += ") ON CONFLICT (id) DO UPDATE SET ";
+    const std::string names = kEntryColumns;
+    size_t at = 0;
+    bool firstColumn = true;
+    while (at < names.size()) {
+        size_t end = names.find(',', at);
+        if (end == std::string::npos) end = names.size();
+        std::string name = names.substr(at, end - at);
+        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+        sql += (firstColumn ? "" : ", ") + name + " = EXCLUDED." + name;
+        firstColumn = false;
+        at = end + 1;
+    }
+    return sql;
+}
+
+bool prepareStatements(PGconn* db) {
+    const std::pair<const char*, std::string> statements[] = {
+        {kLoad, loadSql(false)},
+        {kLoadForUpdate, loadSql(true)},
+        {kStore, storeSql()},
+        {kLockId, "SELECT pg_advisory_xact_lock(hashtext($1))"},
+    };
+    for (const auto& [name, sql] : statements) {
+        if (!Result(PQprepare(db, name, sql.c_str(), 0, nullptr)).command()) return false;
+    }
+    return true;
+}
 
 class PostgresStore : public EntryStore {
   public:
@@ -65,12 +115,17 @@ class PostgresStore : public EntryStore {
     }
 
     bool open(std::string& error) {
-        PGconn* db = acquire();
+        // The statements are prepared once the tables they name exist.
+        PGconn* db = acquire(false);
         if (!db) {
             error = "cannot connect to the database";
             return false;
         }
         bool ok = migrate(db, error);
+        if (ok && !prepareStatements(db)) {
+            error = std::string("cannot prepare the statements: ") + PQerrorMessage(db);
+            ok = false;
+        }
         release(db);
         return ok;
     }
@@ -135,7 +190,7 @@ class PostgresStore : public EntryStore {
     }
 
   private:
-    PGconn* acquire() {
+    PGconn* acquire(bool prepared = true) {
         PGconn* db = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -147,11 +202,15 @@ class PostgresStore : public EntryStore {
                 ++open_;
             }
         }
-        if (!db) db = PQconnectdb(conninfo_.c_str());
+        bool fresh = !db;
+        if (fresh) db = PQconnectdb(conninfo_.c_str());
         // A connection lost while the database was away is made again, so the service recovers by
         // itself once the database is back.
-        if (PQstatus(db) != CONNECTION_OK) PQreset(db);
         if (PQstatus(db) != CONNECTION_OK) {
+            PQreset(db);
+            fresh = true;
+        }
+        if (PQstatus(db) != CONNECTION_OK || (fresh && prepared && !prepareStatements(db))) {
             PQfinish(db);
             std::lock_guard<std::mutex> lock(mutex_);
             --open_;
@@ -206,11 +265,9 @@ class PostgresStore : public EntryStore {
     StoreStatus load(PGconn* db, const std::string& id, Entry& entry, bool forUpdate) {
         entry = Entry{};
         entry.id = id;
-        std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = $1";
-        if (forUpdate) sql += " FOR UPDATE";
         Parameters p;
         p.add(id);
-        Result r(p.run(db, sql.c_str()));
+        Result r(p.runPrepared(db, forUpdate ? kLoadForUpdate : kLoad));
         if (!r.rows()) return StoreStatus::Unavailable;
         if (r.count() == 0) return StoreStatus::NotFound;
         ColumnValue columns[kEntryColumnCount];
@@ -226,25 +283,10 @@ class PostgresStore : public EntryStore {
     bool store(PGconn* db, const Entry& entry) {
         ColumnValue columns[kEntryColumnCount];
         entryToColumns(entry, columns);
-        std::string sql = std::string("INSERT INTO entries (id, ") + kEntryColumns + ") VALUES ($1";
-        for (int i = 0; i < kEntryColumnCount; ++i) sql += ", $" + std::to_string(i + 2);
-        sql += ") ON CONFLICT (id) DO UPDATE SET ";
-        const std::string names = kEntryColumns;
-        size_t at = 0;
-        bool firstColumn = true;
-        while (at < names.size()) {
-            size_t end = names.find(',', at);
-            if (end == std::string::npos) end = names.size();
-            std::string name = names.substr(at, end - at);
-            while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-            sql += (firstColumn ? "" : ", ") + name + " = EXCLUDED." + name;
-            firstColumn = false;
-            at = end + 1;
-        }
         Parameters p;
         p.add(entry.id);
         for (const ColumnValue& c : columns) p.add(c);
-        return Result(p.run(db, sql.c_str())).command();
+        return Result(p.runPrepared(db, kStore)).command();
     }
 
     StoreStatus updateOn(PGconn* db, const std::string& id,
@@ -253,7 +295,7 @@ class PostgresStore : public EntryStore {
         // Serialises the writers of one ID, also while it has no row to lock yet.
         Parameters lockId;
         lockId.add(id);
-        bool ok = Result(lockId.run(db, "SELECT pg_advisory_xact_lock(hashtext($1))")).rows();
+        bool ok = Result(lockId.runPrepared(db, kLockId)).rows();
         Entry entry;
         StoreStatus loaded = ok ? load(db, id, entry, true) : StoreStatus::Unavailable;
         ok = loaded != StoreStatus::Unavailable;

@@ -11,4 +11,8 @@ struct ServiceLimits {
     int requestsPerMinute = 600;  // per peer address; 0 for no limit
     int requestSeconds = 10;      // a whole request must arrive within this time
     int idleSeconds = 5;          // the longest silence within a request
+    // A lookup client asking for a persistent connection may send this many requests on one, and
+    // wait this long between them; an idle one is closed sooner when connections queue.
+    size_t keepAliveRequests = 100;
+    int keepAliveSeconds = 2;
 };

@@ -80,7 +80,14 @@ class SqliteStore : public EntryStore {
                          const std::function<bool(Entry&, const NextSerial&)>& change) override {
         sqlite3* db = acquire();
         if (!db) return StoreStatus::Unavailable;
-        StoreStatus status = updateOn(db, id, change);
+        StoreStatus status;
+        {
+            // The file has one writer at a time. Writers of this process take turns here, each
+            // starting the moment the one before commits, rather than in the library's busy
+            // wait, which sleeps in steps of up to 100 ms and leaves the file idle meanwhile.
+            std::lock_guard<std::mutex> lock(writeMutex_);
+            status = updateOn(db, id, change);
+        }
         release(db);
         return status;
     }
@@ -301,6 +308,7 @@ class SqliteStore : public EntryStore {
     }
 
     std::string path_;
+    std::mutex writeMutex_;
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<sqlite3*> idle_;
@@ -310,6 +318,10 @@ class SqliteStore : public EntryStore {
 }  // namespace
 
 std::unique_ptr<EntryStore> openSqliteStore(const std::string& path, std::string& error) {
+    // The library counts its memory under one lock of the whole process, taken on every
+    // allocation of every connection; the directory reads no such counts.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto store = std::make_unique<SqliteStore>(path);
     if (!store->open(error)) return nullptr;
     return store;

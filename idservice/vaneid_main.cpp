@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "idservice/directory.h"
@@ -56,11 +56,16 @@ void usage(FILE* out) {
                  "address cannot be used, 2 usage error.\n");
 }
 
-std::mutex logMutex;
-
+// One write a line: the lines of requests served at the same time do not mix, and no lock holds
+// a thread while another one's line is written.
 void logLine(const std::string& line) {
-    std::lock_guard<std::mutex> lock(logMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
+    const std::string text = line + "\n";
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
 }
 
 bool writePortFile(const std::string& path, int port) {

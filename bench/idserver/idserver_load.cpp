@@ -2,16 +2,18 @@
 // looking them up. Each client owns its keys, so no two requests of one ID race; every round is an
 // ADD of each key, then its CONFIRM with the numbers read from the outbox mail.
 //
-//   idserver_load --port P[,P2...] --outbox DIR [--keys K] [--requests N] [--clients C] [--lookups
-//   L]
-//                 [--date SECONDS] (later dates for a second load on the same database)
-//                 [--acknowledged FILE]
+//   idserver_load --port P[,P2...] --outbox DIR [--keys K] [--requests N] [--clients C]
+//                 [--lookups L] [--date SECONDS] (later dates for a second load on the same
+//                 database) [--acknowledged FILE]
+//   Client c sends to the front end c mod the number of ports; lookups keep their connection.
 //   idserver_load --write-add FILE [--date SECONDS]   one ADD body of a test key, for scripts
 //
-// Prints one line a phase (count, answered 200, requests a second, p50 and p99 latency) and checks
+// Prints one line a phase (count, answered 200, requests a second, p50 and p99 latency, and the
+// processors the client itself kept busy, so a figure limited by the client shows) and checks
 // that every acknowledged ADD has its mail and that no numbers repeat. Exit 0 when every check
 // holds, 1 otherwise.
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <httplib.h>
 
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -52,7 +55,17 @@ struct PhaseResult {
     std::vector<double> ms;
     std::map<int, int> statuses;
     double seconds = 0;
+    double cpuSeconds = 0;  // this process's own, user and system
 };
+
+double cpuSecondsUsed() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -63,29 +76,31 @@ double percentile(std::vector<double> v, double p) {
 void report(const char* phase, const PhaseResult& r) {
     int ok = r.statuses.count(200) ? r.statuses.at(200) : 0;
     std::printf(
-        "%-8s %6zu requests, %6d answered 200, %9.1f requests/s, p50 %7.2f ms, p99 %7.2f ms", phase,
-        r.ms.size(), ok, static_cast<double>(r.ms.size()) / r.seconds, percentile(r.ms, 0.5),
-        percentile(r.ms, 0.99));
+        "%-8s %6zu requests, %6d answered 200, %9.1f requests/s, p50 %7.2f ms, p99 %7.2f ms, "
+        "client %4.1f cores",
+        phase, r.ms.size(), ok, static_cast<double>(r.ms.size()) / r.seconds, percentile(r.ms, 0.5),
+        percentile(r.ms, 0.99), r.cpuSeconds / r.seconds);
     for (const auto& [status, n] : r.statuses) {
         if (status != 200) std::printf(", %d x%d", n, status);
     }
     std::printf("\n");
 }
 
-// Runs job(i) for i in [0, count) on the clients, timing each.
-PhaseResult runPhase(int clients, size_t count, const std::function<int(size_t)>& job) {
+// Runs job(i, client) for i in [0, count) on the clients, timing each.
+PhaseResult runPhase(int clients, size_t count, const std::function<int(size_t, int)>& job) {
     PhaseResult result;
     std::mutex mutex;
     std::atomic<size_t> next{0};
     auto began = Clock::now();
+    const double cpuBefore = cpuSecondsUsed();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, c] {
             std::vector<double> ms;
             std::map<int, int> statuses;
             for (size_t i; (i = next++) < count;) {
                 auto t = Clock::now();
-                int status = job(i);
+                int status = job(i, c);
                 ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
                 ++statuses[status];
             }
@@ -96,6 +111,7 @@ PhaseResult runPhase(int clients, size_t count, const std::function<int(size_t)>
     }
     for (auto& t : threads) t.join();
     result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    result.cpuSeconds = cpuSecondsUsed() - cpuBefore;
     return result;
 }
 
@@ -103,6 +119,22 @@ int post(int port, const std::string& body) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(30, 0);
     auto r = client.Post("/cgi-bin/submitid.cgi", body, "application/x-www-form-urlencoded");
+    return r ? r->status : -1;
+}
+
+// Lookups go as a lookup tool sends them: each client keeps one connection to each front end
+// open and sends its requests one after another on it.
+int lookup(int port, const std::string& path) {
+    thread_local std::map<int, std::unique_ptr<httplib::Client>> clients;
+    std::unique_ptr<httplib::Client>& client = clients[port];
+    if (!client) {
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(30, 0);
+    }
+    auto r = client->Get(path);
+    if (!r) std::fprintf(stderr, "lookup: %s\n", httplib::to_string(r.error()).c_str());
     return r ? r->status : -1;
 }
 
@@ -228,6 +260,8 @@ int main(int argc, char** argv) {
         for (auto& t : threads) t.join();
     };
 
+    // Each client keeps to one front end, so front ends sharing a database share the clients.
+    auto portOf = [&](int client) { return o.ports[static_cast<size_t>(client) % o.ports.size()]; };
     Mails mails;
     mails.scan(o.outbox);
     PhaseResult adds, confirms;
@@ -247,8 +281,8 @@ int main(int argc, char** argv) {
             p.date = addDate;
             return idtest::formBody(*keys[i], p);
         });
-        PhaseResult a = runPhase(o.clients, bodies.size(), [&](size_t i) {
-            int status = post(o.ports[i % o.ports.size()], bodies[i]);
+        PhaseResult a = runPhase(o.clients, bodies.size(), [&](size_t i, int client) {
+            int status = post(portOf(client), bodies[i]);
             if (status == 200 && acknowledged.is_open()) {
                 std::lock_guard<std::mutex> lock(ackMutex);
                 acknowledged << ids[i] << " " << addDate << "\n" << std::flush;
@@ -259,6 +293,7 @@ int main(int argc, char** argv) {
         adds.ms.insert(adds.ms.end(), a.ms.begin(), a.ms.end());
         for (auto [s, n] : a.statuses) adds.statuses[s] += n;
         adds.seconds += a.seconds;
+        adds.cpuSeconds += a.cpuSeconds;
 
         mails.scan(o.outbox);
         build(bodies, [&](size_t i) {
@@ -272,18 +307,17 @@ int main(int argc, char** argv) {
             }
             return idtest::formBody(*keys[i], p);
         });
-        PhaseResult c = runPhase(o.clients, bodies.size(), [&](size_t i) {
-            return post(o.ports[(i + 1) % o.ports.size()], bodies[i]);
+        PhaseResult c = runPhase(o.clients, bodies.size(), [&](size_t i, int client) {
+            return post(portOf(client), bodies[i]);
         });
         confirms.ms.insert(confirms.ms.end(), c.ms.begin(), c.ms.end());
         for (auto [s, n] : c.statuses) confirms.statuses[s] += n;
         confirms.seconds += c.seconds;
+        confirms.cpuSeconds += c.cpuSeconds;
     }
-    PhaseResult lookups = runPhase(o.clients, static_cast<size_t>(o.lookups), [&](size_t i) {
-        httplib::Client client("127.0.0.1", o.ports[i % o.ports.size()]);
-        auto r = client.Get("/id/" + ids[i % ids.size()]);
-        return r ? r->status : -1;
-    });
+    PhaseResult lookups = runPhase(
+        o.clients, static_cast<size_t>(o.lookups),
+        [&](size_t i, int client) { return lookup(portOf(client), "/id/" + ids[i % ids.size()]); });
     report("ADD", adds);
     report("CONFIRM", confirms);
     report("lookup", lookups);

@@ -331,6 +331,86 @@ TEST_F(HttpServiceTest, StoppingFinishesTheRequestInFlight) {
     EXPECT_LT(connectTo(port), 0) << "no new connections once stopped";
 }
 
+// One reply from a raw connection: its head and body, read up to the declared length.
+std::string readReply(int fd) {
+    std::string reply;
+    char buffer[4096];
+    while (true) {
+        size_t head = reply.find("\r\n\r\n");
+        if (head != std::string::npos) {
+            size_t at = reply.find("Content-Length: ");
+            size_t length = at == std::string::npos ? 0 : std::stoul(reply.substr(at + 16));
+            if (reply.size() >= head + 4 + length) return reply;
+        }
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return reply;
+        reply.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool closedByServer(int fd) {
+    char c;
+    return recv(fd, &c, 1, 0) == 0;
+}
+
+TEST_F(HttpServiceTest, LookupClientsKeepTheirConnectionWithinBounds) {
+    ServiceLimits limits;
+    limits.threads = 4;
+    limits.keepAliveRequests = 3;
+    limits.keepAliveSeconds = 30;
+    limits.requestsPerMinute = 0;
+    start(limits);
+    const std::string lookup = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+    // An HTTP/1.1 client sends its lookups one after another on one connection, two of them in
+    // one write, until the last one the server allows says it closes.
+    {
+        int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_GT(send(fd, lookup.data(), lookup.size(), MSG_NOSIGNAL), 0);
+        std::string reply = readReply(fd);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
+        EXPECT_EQ(reply.find("Connection: close"), std::string::npos) << reply;
+        const std::string two = lookup + lookup;
+        ASSERT_GT(send(fd, two.data(), two.size(), MSG_NOSIGNAL), 0);
+        reply = readReply(fd);
+        EXPECT_EQ(reply.find("Connection: close"), std::string::npos) << reply;
+        reply = readReply(fd);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
+        EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+        EXPECT_TRUE(closedByServer(fd));
+        close(fd);
+    }
+    // The signer's HTTP/1.0 request asks to keep the connection too; its reply ends with the
+    // close it reads to, as does every form post and every request asking to close.
+    for (const std::string& request :
+         {std::string("GET /healthz HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n"),
+          std::string("GET /healthz HTTP/1.1\r\nConnection: close\r\n\r\n"),
+          std::string("POST /cgi-bin/submitid.cgi HTTP/1.1\r\nContent-Length: 8\r\n\r\n"
+                      "Action=0")}) {
+        int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_GT(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
+        std::string reply = readReply(fd);
+        EXPECT_NE(reply.find("Connection: close"), std::string::npos) << request << reply;
+        EXPECT_TRUE(closedByServer(fd)) << request;
+        close(fd);
+    }
+    // Kept connections left idle on every thread give way to a client waiting for one, long
+    // before their keep-alive time is over.
+    std::vector<int> kept;
+    for (size_t i = 0; i < limits.threads; ++i) {
+        int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_GT(send(fd, lookup.data(), lookup.size(), MSG_NOSIGNAL), 0);
+        EXPECT_EQ(readReply(fd).rfind("HTTP/1.1 200 ", 0), 0u);
+        kept.push_back(fd);
+    }
+    const auto began = Clock::now();
+    EXPECT_EQ(post(addForm(key(0))), 200);
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(5));
+    for (int fd : kept) close(fd);
+}
+
 TEST_F(HttpServiceTest, HostileClientsHoldNoThread) {
     ServiceLimits limits;
     limits.threads = 8;

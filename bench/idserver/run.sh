@@ -119,6 +119,12 @@ print(f"  PostgreSQL: busy {busy[-1]:.2f} of its 6 processors")
 PY
 }
 stop_vaneid
+available="$(python3 -c 'import os; print(len(os.sched_getaffinity(0)))')"
+if [ "$available" -lt 15 ]; then
+  echo "-- one vaneid against two, each on a processor of its own: needs processors 0-14," \
+    "this shell may use $available; skipped"
+  exit 0
+fi
 pin_postgres
 echo "-- PostgreSQL, a vaneid on processor ${front_cpus[0]} (the second on ${front_cpus[1]})," \
   "$front_clients clients each, PostgreSQL on $pg_cpus, the load client on $client_cpus," \

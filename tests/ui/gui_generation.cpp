@@ -367,7 +367,7 @@ void failures(const std::string& exe, const std::string& sig, const std::string&
                       "ERROR - Cannot open private signature file for output!\n" + sig, IDCANCEL,
                       "");
     check(findDialog(kSummaryTitle) == nullptr, "no summary after Cancel");
-    check(enabled(steps, IDC_GENERATE), "Generate back after Cancel");
+    check(waitEnabled(steps, {IDC_GENERATE}), "Generate back after Cancel");
 
     // Abort while the worker searches.
     CreateDirectoryA(sig.c_str(), nullptr);
@@ -382,7 +382,7 @@ void failures(const std::string& exe, const std::string& sig, const std::string&
     answerBoxStarting("Abort the Signature Generation Process?", "I am still busy", IDYES, "");
     check(waitGone(status), "Yes closes the status window");
     check(countFiles(sig, "*") == 0, "no file after the abort");
-    check(enabled(steps, IDC_GENERATE) && enabled(steps, IDC_STEPS_EXIT), "Generate back");
+    check(waitEnabled(steps, {IDC_GENERATE, IDC_STEPS_EXIT}), "Generate back");
     exitProgram(steps);
     checkEqual(setting("DefZIPKeyFile"), current, "current signature unchanged by the failures");
 }

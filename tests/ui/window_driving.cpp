@@ -95,6 +95,16 @@ bool waitGone(HWND w, int ms) {
     return false;
 }
 
+bool waitEnabled(HWND dialog, std::initializer_list<int> ids, int ms) {
+    for (int waited = 0;; waited += 100) {
+        bool all = true;
+        for (int id : ids) all = all && enabled(dialog, id);
+        if (all) return true;
+        if (waited >= ms) return false;
+        Sleep(100);
+    }
+}
+
 std::string windowText(HWND w) {
     DWORD_PTR length = 0;
     SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);

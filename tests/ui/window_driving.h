@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace gui {
@@ -36,6 +37,9 @@ std::string itemText(HWND dialog, int id);
 HWND findChild(HWND parent, int id);
 void setItemText(HWND dialog, int id, const std::string& text);
 bool enabled(HWND dialog, int id);
+// Waits for every one of the controls to be enabled, as a window may enable them a moment after
+// the one it closed has gone; false when they are not within ms.
+bool waitEnabled(HWND dialog, std::initializer_list<int> ids, int ms = 10000);
 // Posted, so that a modal window the button opens does not block the driver.
 void press(HWND dialog, int id);
 // The control that has the keyboard focus in the dialog's thread.

@@ -318,20 +318,33 @@ int Extractor::member(const Member& m, const char* target) {
         setFailure("The archive is damaged", m.name);
         return kStubDamaged;
     }
-    // The scratch file lies beside the target, so putting it in place is a rename.
-    char folder[MAX_PATH], scratch[MAX_PATH];
-    textCopy(folder, sizeof folder, target);
-    *strrchr(folder, '\\') = 0;
-    if (!GetTempFileNameA(folder, "qvn", 0, scratch)) {
-        setFailure("Cannot write into the folder", folder);
+    // A new file is written where it belongs, noted first so that a failed run takes it back: no
+    // scratch name to make and rename, each of which costs a search of the folder under Wine. A
+    // file already there waits aside until the run succeeds; the new one is written under a
+    // scratch name beside it, so putting it in place is a rename.
+    char folder[MAX_PATH], scratch[MAX_PATH] = {};
+    HANDLE out =
+        CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out != INVALID_HANDLE_VALUE && !journal_.note(Journal::kCreated, target)) {
+        CloseHandle(out);
+        DeleteFileA(target);
+        setFailure("Out of memory");
         return kStubExtractFailed;
     }
-    HANDLE out = CreateFileA(scratch, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
-        DeleteFileA(scratch);
-        setFailure("Cannot create the file", target);
-        return kStubExtractFailed;
+        textCopy(folder, sizeof folder, target);
+        *strrchr(folder, '\\') = 0;
+        if (!GetTempFileNameA(folder, "qvn", 0, scratch)) {
+            setFailure("Cannot write into the folder", folder);
+            return kStubExtractFailed;
+        }
+        out = CreateFileA(scratch, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+        if (out == INVALID_HANDLE_VALUE) {
+            DeleteFileA(scratch);
+            setFailure("Cannot create the file", target);
+            return kStubExtractFailed;
+        }
     }
     Output output(out, m.size);
     bool ok = m.method == kMethodStored ? copyData(m, output) : inflateData(m, output);
@@ -346,10 +359,11 @@ int Extractor::member(const Member& m, const char* target) {
         why = "The archive is damaged";
     else if (output.crc() != m.crc || output.written() != m.size)
         why = "The file does not match its check value";
-    else if (!putInPlace(scratch, folder, target))
+    else if (*scratch && !putInPlace(scratch, folder, target))
         why = "Cannot put the file in place";
     if (why) {
-        DeleteFileA(scratch);
+        // A file written in place goes with the rest of the run.
+        if (*scratch) DeleteFileA(scratch);
         setFailure(why, target);
         return kStubExtractFailed;
     }

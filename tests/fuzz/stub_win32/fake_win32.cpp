@@ -134,6 +134,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, D
     if (writing) {
         guard(canon, "a file created");
         if (gFs.folders.count(canon) || !parentExists(canon)) return INVALID_HANDLE_VALUE;
+        if (disposition == CREATE_NEW && gFs.files.count(canon)) return INVALID_HANDLE_VALUE;
         if (disposition == CREATE_ALWAYS) gFs.files[canon].clear();
     } else if (!gFs.files.count(canon)) {
         return INVALID_HANDLE_VALUE;
